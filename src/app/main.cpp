@@ -1,0 +1,19 @@
+#include "app/state/AppState.h"
+#include "views/MainWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvela"));
+    QApplication::setApplicationName(QStringLiteral("Quorvela"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVELA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvela.app"));
+
+    AppState appState;
+    MainWindow window(appState);
+    window.resize(1440, 860);
+    window.show();
+    return application.exec();
+}

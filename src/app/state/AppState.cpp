@@ -1,0 +1,102 @@
+#include "app/state/AppState.h"
+
+#include "app/state/LogError.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QTimer>
+
+namespace {
+const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
+}
+
+AppState::AppState(QObject *parent)
+    : QObject(parent)
+{
+    auto built = [this](const char *name) { m_constructionOrder.append(QString::fromLatin1(name)); };
+    m_modalState = new UIModalState(this);
+    built("UIModalState");
+    m_selectionState = new SelectionState(this);
+    built("SelectionState");
+    m_navigationState = new NavigationState(this);
+    built("NavigationState");
+    m_preferencesState = new PreferencesState(this);
+    built("PreferencesState");
+    m_selectionTracker = new SelectionTracker(this);
+    built("SelectionTracker");
+
+    m_analysisSettings = AIAnalysisSettings();
+    m_forceAnalysisOverride = false;
+    m_isInitializing = true;
+
+    loadAISettings();
+    setupStateObservers();
+    QTimer::singleShot(0, this, [this] { m_isInitializing = false; });
+}
+
+AppState::~AppState() = default;
+
+void AppState::setupStateObservers()
+{
+    connect(m_modalState, &UIModalState::changed, this, &AppState::changed);
+    connect(m_selectionState, &SelectionState::changed, this, &AppState::changed);
+    connect(m_navigationState, &NavigationState::changed, this, &AppState::changed);
+    connect(m_preferencesState, &PreferencesState::changed, this, &AppState::changed);
+}
+
+void AppState::setAnalysisSettings(const AIAnalysisSettings &settings)
+{
+    m_analysisSettings = settings;
+    Q_EMIT analysisSettingsChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setForceAnalysisOverride(bool force)
+{
+    m_forceAnalysisOverride = force;
+    Q_EMIT changed();
+}
+
+QString AppState::currentPath() const
+{
+    return m_selectionState->activePane() == PaneIdentifier::right ? m_navigationState->rightPanePath()
+                                                                    : m_navigationState->leftPanePath();
+}
+
+void AppState::loadAISettings()
+{
+    const QVariant stored = UserDefaults::store().value(aiSettingsKey);
+    const bool isData = stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString;
+    if (isData) {
+        if (std::optional<AIAnalysisSettings> settings = AIAnalysisSettings::fromJson(stored.toByteArray())) {
+            settings->enabled = true;
+            setAnalysisSettings(*settings);
+            return;
+        }
+    }
+    QV_LOG_ERROR(QStringLiteral("No saved AI settings found, using defaults - Provider: ") +
+                     providerText(m_analysisSettings.selectedProvider) + QStringLiteral(", Model: ") +
+                     m_analysisSettings.selectedModel,
+                 LogCategory::Ollama);
+}
+
+void AppState::saveAISettings()
+{
+    if (m_isInitializing)
+        return;
+    UserDefaults::store().setValue(aiSettingsKey, m_analysisSettings.toJson());
+}
+
+QList<FileItem> AppState::listDirectoryItems(const QString &folder)
+{
+    QList<FileItem> items;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return items;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    items.reserve(entries.size());
+    for (const QFileInfo &info : entries)
+        items.append(FileItem::fromFileInfo(info));
+    return items;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/state/NavigationState.h"
+#include "app/state/PreferencesState.h"
+#include "app/state/SelectionState.h"
+#include "app/state/SelectionTracker.h"
+#include "app/state/UIModalState.h"
+#include "models/AIAnalysisSettings.h"
+
+#include <QObject>
+
+// The root of the application's state: built once at start-up and handed to
+// every view. It owns the four sub-states, the selection tracker and the
+// services, builds them in a fixed order, forwards the sub-states' change
+// signals as its own `changed()` and keeps the AI settings.
+class AppState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppState(QObject *parent = nullptr);
+    ~AppState() override;
+
+    UIModalState &modalState() { return *m_modalState; }
+    SelectionState &selectionState() { return *m_selectionState; }
+    NavigationState &navigationState() { return *m_navigationState; }
+    PreferencesState &preferencesState() { return *m_preferencesState; }
+    SelectionTracker &selectionTracker() { return *m_selectionTracker; }
+
+    const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
+    // Setting the value saves nothing; the preferences call saveAISettings().
+    void setAnalysisSettings(const AIAnalysisSettings &settings);
+    bool forceAnalysisOverride() const { return m_forceAnalysisOverride; }
+    void setForceAnalysisOverride(bool force);
+
+    bool isInitializing() const { return m_isInitializing; }
+
+    // The active pane's folder; empty when it has none.
+    QString currentPath() const;
+
+    void loadAISettings();
+    void saveAISettings();
+
+    // The entries of one folder, hidden files skipped, unsorted and unfiltered;
+    // empty when the folder cannot be listed.
+    static QList<FileItem> listDirectoryItems(const QString &folder);
+
+    // The order in which the constructor built the owned objects, by type name.
+    const QStringList &constructionOrder() const { return m_constructionOrder; }
+
+Q_SIGNALS:
+    void changed();
+    void analysisSettingsChanged();
+
+private:
+    void setupStateObservers();
+
+    QStringList m_constructionOrder;
+    UIModalState *m_modalState = nullptr;
+    SelectionState *m_selectionState = nullptr;
+    NavigationState *m_navigationState = nullptr;
+    PreferencesState *m_preferencesState = nullptr;
+    SelectionTracker *m_selectionTracker = nullptr;
+    AIAnalysisSettings m_analysisSettings;
+    bool m_forceAnalysisOverride = false;
+    bool m_isInitializing = true;
+};

@@ -1,0 +1,79 @@
+#include "models/FileItem.h"
+
+#include "platform/DateFormat.h"
+#include "utilities/Uuid.h"
+
+#include <QDir>
+#include <QJsonValue>
+
+FileItem::FileItem(const QString &filePath)
+    : FileItem(fromFileInfo(QFileInfo(filePath)))
+{
+}
+
+FileItem FileItem::fromFileInfo(const QFileInfo &info)
+{
+    FileItem item;
+    item.id = makeUuid();
+    item.path = QDir::cleanPath(info.absoluteFilePath());
+    item.name = info.fileName();
+    if (info.exists()) {
+        item.isDirectory = info.isDir();
+        // Folders report their block size on Linux; a folder's size is 0 here.
+        item.size = item.isDirectory ? 0 : info.size();
+        item.modificationDate = info.lastModified();
+    }
+    item.fileType = detectFileType(item.name, item.isDirectory);
+    return item;
+}
+
+QString FileItem::formattedDate() const
+{
+    if (!modificationDate.isValid())
+        return QStringLiteral("--");
+    return DateFormat::format(modificationDate, DateFormat::Style::medium, DateFormat::Style::shortStyle);
+}
+
+QJsonObject FileItem::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), id.toString(QUuid::WithoutBraces));
+    object.insert(QStringLiteral("url"), url().toString());
+    object.insert(QStringLiteral("name"), name);
+    object.insert(QStringLiteral("isDirectory"), isDirectory);
+    object.insert(QStringLiteral("size"), double(size));
+    object.insert(QStringLiteral("modificationDate"), modificationDate.isValid()
+                                                          ? QJsonValue(modificationDate.toString(Qt::ISODateWithMs))
+                                                          : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("fileType"), fileTypeName(fileType));
+    return object;
+}
+
+std::optional<FileItem> FileItem::fromJson(const QJsonObject &object)
+{
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue url = object.value(QStringLiteral("url"));
+    const QJsonValue name = object.value(QStringLiteral("name"));
+    const QJsonValue isDirectory = object.value(QStringLiteral("isDirectory"));
+    const QJsonValue size = object.value(QStringLiteral("size"));
+    const QJsonValue fileType = object.value(QStringLiteral("fileType"));
+    if (!id.isString() || !url.isString() || !name.isString() || !isDirectory.isBool() || !size.isDouble() ||
+        !fileType.isString())
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(id.toString());
+    const QUrl fileUrl(url.toString());
+    const std::optional<FileType> type = fileTypeFromName(fileType.toString());
+    if (uuid.isNull() || !fileUrl.isLocalFile() || !type)
+        return std::nullopt;
+    FileItem item;
+    item.id = uuid;
+    item.path = QDir::cleanPath(fileUrl.toLocalFile());
+    item.name = name.toString();
+    item.isDirectory = isDirectory.toBool();
+    item.size = qint64(size.toDouble());
+    const QJsonValue date = object.value(QStringLiteral("modificationDate"));
+    if (date.isString())
+        item.modificationDate = QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
+    item.fileType = *type;
+    return item;
+}

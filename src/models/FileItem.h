@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/FileMetadata.h"
+#include "models/FileType.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonObject>
+#include <QMetaType>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// One file or folder of a listing. A plain value: `id` is new for every
+// construction, while equality and hashing use the path alone, so a selection
+// keeps matching the items of a fresh listing of the same folder.
+//
+// Files are identified by their absolute, cleaned local path; `url()` gives the
+// file URL for the places that need one (drag and drop, desktop services).
+struct FileItem
+{
+    QUuid id;
+    QString path;
+    QString name;
+    bool isDirectory = false;
+    qint64 size = 0;             // bytes; 0 for folders and when unreadable
+    QDateTime modificationDate;  // invalid when unknown
+    FileType fileType = FileType::other;
+    std::optional<FileMetadata> metadata; // filled later, never by listing
+
+    FileItem() = default;
+    // Reads the entry's attributes; never fails (a missing file gives size 0,
+    // no date and the type its extension alone gives).
+    explicit FileItem(const QString &path);
+    // Builds an item from attributes already read by a directory listing.
+    static FileItem fromFileInfo(const QFileInfo &info);
+
+    QUrl url() const { return QUrl::fromLocalFile(path); }
+    // Modification date in the medium date and short time style, or "--".
+    QString formattedDate() const;
+
+    QJsonObject toJson() const;
+    static std::optional<FileItem> fromJson(const QJsonObject &object);
+
+    bool operator==(const FileItem &other) const { return path == other.path; }
+};
+
+inline size_t qHash(const FileItem &item, size_t seed = 0)
+{
+    return qHash(item.path, seed);
+}
+
+Q_DECLARE_METATYPE(FileItem)

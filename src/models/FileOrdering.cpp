@@ -1,0 +1,64 @@
+#include "models/FileOrdering.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// QCollator is not safe to share between threads; each thread keeps its own.
+const QCollator &collator()
+{
+    thread_local QCollator instance = [] {
+        QCollator c{QLocale()};
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return instance;
+}
+}
+
+int compareNames(const QString &a, const QString &b)
+{
+    return collator().compare(a, b);
+}
+
+void sortByName(QList<FileItem> &items)
+{
+    // Sort keys turn each comparison into a byte compare; large folders sort
+    // an order of magnitude faster than comparing through ICU each time.
+    const QCollator &c = collator();
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.emplace_back(c.sortKey(items[i].name), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &x, const auto &y) { return x.first.compare(y.first) < 0; });
+    QList<FileItem> sorted;
+    sorted.reserve(items.size());
+    for (const auto &entry : keyed)
+        sorted.append(std::move(items[entry.second]));
+    items = std::move(sorted);
+}
+
+QList<FileItem> sortFoldersFirst(const QList<FileItem> &items)
+{
+    QList<FileItem> folders;
+    QList<FileItem> files;
+    for (const FileItem &item : items)
+        (item.isDirectory ? folders : files).append(item);
+    sortByName(folders);
+    sortByName(files);
+    folders.append(files);
+    return folders;
+}
+
+bool isModifiedLater(const FileItem &a, const FileItem &b)
+{
+    if (!a.modificationDate.isValid())
+        return false;
+    if (!b.modificationDate.isValid())
+        return true;
+    return a.modificationDate > b.modificationDate;
+}

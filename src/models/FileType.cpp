@@ -1,0 +1,104 @@
+#include "models/FileType.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QSet>
+
+namespace {
+const QSet<QString> &rawExtensions()
+{
+    static const QSet<QString> set{QStringLiteral("cr2"), QStringLiteral("cr3"), QStringLiteral("nef"),
+                                   QStringLiteral("arw"), QStringLiteral("orf"), QStringLiteral("raf"),
+                                   QStringLiteral("rw2"), QStringLiteral("dng"), QStringLiteral("raw"),
+                                   QStringLiteral("srw"), QStringLiteral("pef"), QStringLiteral("x3f")};
+    return set;
+}
+
+const QSet<QString> &photoExtensions()
+{
+    static const QSet<QString> set{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
+                                   QStringLiteral("heif"), QStringLiteral("png"),  QStringLiteral("tiff"),
+                                   QStringLiteral("tif"),  QStringLiteral("gif"),  QStringLiteral("bmp"),
+                                   QStringLiteral("webp")};
+    return set;
+}
+
+QString lowerExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+FileType typeFromMimeDatabase(const QString &extension)
+{
+    if (extension.isEmpty())
+        return FileType::other;
+    static const QMimeDatabase database;
+    const QMimeType mime = database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+    if (!mime.isValid() || mime.isDefault())
+        return FileType::other;
+    // Camera RAW formats all derive from image/x-dcraw in shared-mime-info; test
+    // that first because some (DNG) also derive from image/tiff.
+    if (mime.inherits(QStringLiteral("image/x-dcraw")))
+        return FileType::raw;
+    if (mime.name().startsWith(QLatin1String("image/")))
+        return FileType::photo;
+    return FileType::other;
+}
+}
+
+QString fileTypeName(FileType type)
+{
+    switch (type) {
+    case FileType::directory:
+        return QStringLiteral("directory");
+    case FileType::photo:
+        return QStringLiteral("photo");
+    case FileType::raw:
+        return QStringLiteral("raw");
+    case FileType::other:
+        return QStringLiteral("other");
+    }
+    return QStringLiteral("other");
+}
+
+std::optional<FileType> fileTypeFromName(const QString &name)
+{
+    for (FileType type : {FileType::directory, FileType::photo, FileType::raw, FileType::other})
+        if (fileTypeName(type) == name)
+            return type;
+    return std::nullopt;
+}
+
+bool isImage(FileType type)
+{
+    return type == FileType::photo || type == FileType::raw;
+}
+
+bool isRawExtension(const QString &lowerCaseExtension)
+{
+    return rawExtensions().contains(lowerCaseExtension);
+}
+
+bool isPhotoExtension(const QString &lowerCaseExtension)
+{
+    return photoExtensions().contains(lowerCaseExtension);
+}
+
+FileType detectFileType(const QString &name, bool isDirectory)
+{
+    if (isDirectory)
+        return FileType::directory;
+    const QString extension = lowerExtension(name);
+    if (rawExtensions().contains(extension))
+        return FileType::raw;
+    if (photoExtensions().contains(extension))
+        return FileType::photo;
+    return typeFromMimeDatabase(extension);
+}
+
+FileType detectFileType(const QString &path)
+{
+    const QFileInfo info(path);
+    return detectFileType(info.fileName(), info.isDir());
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// Small helpers for tests over real temporary folders.
+namespace TestFiles {
+// Writes `bytes` to `path` (creating parent folders) and, when given, sets its
+// modification time. Returns the cleaned absolute path.
+QString createFile(const QString &path, const QByteArray &bytes = {}, const QDateTime &mtime = {});
+QString createFolder(const QString &path);
+QByteArray readAll(const QString &path);
+// Sorted names of the entries of a folder, hidden ones included.
+QStringList entryNames(const QString &folder);
+}
