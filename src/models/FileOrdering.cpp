@@ -10,7 +10,11 @@ namespace {
 const QCollator &collator()
 {
     thread_local QCollator instance = [] {
-        QCollator c{QLocale()};
+        // Qt collates the C locale by code point, without numeric runs; a
+        // machine without a configured locale still gets the file-browser order.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                   : QLocale();
+        QCollator c{locale};
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

@@ -1,0 +1,214 @@
+#include "models/DisplayItem.h"
+#include "models/FileOrdering.h"
+#include "models/FileTypeFilter.h"
+#include "support/TestFiles.h"
+
+#include <QtTest>
+
+namespace {
+FileItem named(const QString &name, bool isDirectory = false, qint64 size = 0, QDateTime date = {})
+{
+    FileItem item;
+    item.id = QUuid::createUuid();
+    item.path = QStringLiteral("/photos/") + name;
+    item.name = name;
+    item.isDirectory = isDirectory;
+    item.size = size;
+    item.modificationDate = date;
+    item.fileType = detectFileType(name, isDirectory);
+    return item;
+}
+
+QStringList names(const QList<FileItem> &items)
+{
+    QStringList out;
+    for (const FileItem &item : items)
+        out.append(item.name);
+    return out;
+}
+}
+
+class FileModelTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void typeOfEveryKnownExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<FileType>("type");
+        for (const char *raw : {"cr2", "cr3", "nef", "arw", "orf", "raf", "rw2", "dng", "raw", "srw", "pef", "x3f"}) {
+            QTest::newRow(raw) << QStringLiteral("IMG_0001.") + QString::fromLatin1(raw) << FileType::raw;
+            QTest::newRow(QByteArray(raw).toUpper()) << QStringLiteral("IMG_0001.") + QString::fromLatin1(raw).toUpper()
+                                                      << FileType::raw;
+        }
+        for (const char *photo : {"jpg", "jpeg", "heic", "heif", "png", "tiff", "tif", "gif", "bmp", "webp"}) {
+            QTest::newRow(photo) << QStringLiteral("photo.") + QString::fromLatin1(photo) << FileType::photo;
+            QTest::newRow(QByteArray(photo).toUpper())
+                << QStringLiteral("photo.") + QString::fromLatin1(photo).toUpper() << FileType::photo;
+        }
+        QTest::newRow("no extension") << QStringLiteral("README") << FileType::other;
+        QTest::newRow("text") << QStringLiteral("notes.txt") << FileType::other;
+        QTest::newRow("unknown") << QStringLiteral("data.qzx9") << FileType::other;
+        QTest::newRow("trailing dot") << QStringLiteral("photo.") << FileType::other;
+        // Known only through the MIME database.
+        QTest::newRow("registry raw") << QStringLiteral("old.crw") << FileType::raw;
+        QTest::newRow("registry image") << QStringLiteral("drawing.svg") << FileType::photo;
+        QTest::newRow("registry non-image") << QStringLiteral("movie.mp4") << FileType::other;
+    }
+    void typeOfEveryKnownExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(FileType, type);
+        QCOMPARE(detectFileType(QStringLiteral("/nonexistent/") + name), type);
+    }
+
+    void folderWithImageExtensionIsAFolder()
+    {
+        const QString folder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("Holiday.jpg")));
+        QCOMPARE(detectFileType(folder), FileType::directory);
+        const FileItem item(folder);
+        QVERIFY(item.isDirectory);
+        QCOMPARE(item.size, 0);
+        QCOMPARE(item.fileType, FileType::directory);
+    }
+
+    void itemsOfTheSamePathAreEqualWithDistinctIds()
+    {
+        const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("a b ü.jpg")), "12345");
+        const FileItem first(path);
+        const FileItem second(path);
+        QCOMPARE(first, second);
+        QCOMPARE(qHash(first), qHash(second));
+        QVERIFY(first.id != second.id);
+        QCOMPARE(first.size, 5);
+        QCOMPARE(first.name, QStringLiteral("a b ü.jpg"));
+        QVERIFY(first.modificationDate.isValid());
+        QVERIFY(first.formattedDate() != QStringLiteral("--"));
+    }
+
+    void missingFileGetsDefaults()
+    {
+        const FileItem item(m_dir.filePath(QStringLiteral("gone.jpg")));
+        QCOMPARE(item.fileType, FileType::photo);
+        QCOMPARE(item.size, 0);
+        QVERIFY(!item.modificationDate.isValid());
+        QCOMPARE(item.formattedDate(), QStringLiteral("--"));
+    }
+
+    void namesWithNewlinesAndLeadingDash()
+    {
+        const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("-odd\nname.JPG")), "x");
+        const FileItem item(path);
+        QCOMPARE(item.name, QStringLiteral("-odd\nname.JPG"));
+        QCOMPARE(item.fileType, FileType::photo);
+        QCOMPARE(item.size, 1);
+    }
+
+    void jsonRoundTrip()
+    {
+        const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("r.CR2")), "raw");
+        const FileItem item(path);
+        const QJsonObject json = item.toJson();
+        QCOMPARE(json.keys().size(), 7);
+        const std::optional<FileItem> back = FileItem::fromJson(json);
+        QVERIFY(back);
+        QCOMPARE(back->id, item.id);
+        QCOMPARE(back->path, item.path);
+        QCOMPARE(back->fileType, FileType::raw);
+        QCOMPARE(back->modificationDate.toMSecsSinceEpoch(), item.modificationDate.toMSecsSinceEpoch());
+
+        QJsonObject undated = json;
+        undated.remove(QStringLiteral("modificationDate"));
+        QVERIFY(FileItem::fromJson(undated));
+        QJsonObject broken = json;
+        broken.remove(QStringLiteral("size"));
+        QVERIFY(!FileItem::fromJson(broken));
+
+        FileMetadata metadata;
+        metadata.iso = 400;
+        metadata.shutterSpeed = QStringLiteral("1/250s");
+        QCOMPARE(metadata.toJson().keys(), (QStringList{QStringLiteral("iso"), QStringLiteral("shutterSpeed")}));
+        QCOMPARE(FileMetadata::fromJson(metadata.toJson()), metadata);
+    }
+
+    void displayItems()
+    {
+        const FileItem photo = named(QStringLiteral("IMG_1.HEIC"));
+        const FileItem raw = named(QStringLiteral("IMG_1.DNG"));
+        const DisplayItem pair = DisplayItem::pair({QUuid::createUuid(), photo, raw});
+        const DisplayItem single = DisplayItem::single(photo);
+        QCOMPARE(pair.displayName(), QStringLiteral("IMG_1"));
+        QCOMPARE(single.displayName(), QStringLiteral("IMG_1.HEIC"));
+        QCOMPARE(pair.files().size(), 2);
+        QCOMPARE(pair.files().first().name, QStringLiteral("IMG_1.HEIC"));
+        QCOMPARE(pair.primaryFile().name, QStringLiteral("IMG_1.HEIC"));
+        QVERIFY(!(pair == single));
+        QVERIFY(pair == DisplayItem::pair({QUuid::createUuid(), named(QStringLiteral("IMG_1.HEIC")),
+                                           named(QStringLiteral("IMG_1.DNG"))}));
+        QVERIFY(qHash(pair) != qHash(single));
+    }
+
+    void filterMatrix()
+    {
+        const FileItem folder = named(QStringLiteral("Trip"), true);
+        const FileItem photo = named(QStringLiteral("a.jpg"));
+        const FileItem raw = named(QStringLiteral("a.nef"));
+        const FileItem other = named(QStringLiteral("a.txt"));
+        QVERIFY(matches(FileTypeFilter::all, folder) && matches(FileTypeFilter::photosOnly, folder) &&
+                matches(FileTypeFilter::combined, folder));
+        QVERIFY(matches(FileTypeFilter::all, raw) && matches(FileTypeFilter::combined, raw));
+        QVERIFY(!matches(FileTypeFilter::photosOnly, raw));
+        QVERIFY(matches(FileTypeFilter::photosOnly, photo));
+        for (FileTypeFilter filter : {FileTypeFilter::all, FileTypeFilter::photosOnly, FileTypeFilter::combined})
+            QVERIFY(!matches(filter, other));
+        QCOMPARE(fileTypeFilterFromName(QStringLiteral("photosOnly")), FileTypeFilter::photosOnly);
+        QVERIFY(!fileTypeFilterFromName(QStringLiteral("PhotosOnly")));
+        QCOMPARE(fileTypeFromName(QStringLiteral("raw")), FileType::raw);
+        QVERIFY(!fileTypeFromName(QStringLiteral("Raw")));
+    }
+
+    void foldersFirstNaturalOrder()
+    {
+        const QList<FileItem> items{named(QStringLiteral("img10.jpg")), named(QStringLiteral("Img2.jpg")),
+                                    named(QStringLiteral("b"), true), named(QStringLiteral("A"), true)};
+        QCOMPARE(names(sortFoldersFirst(items)),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Img2.jpg"),
+                              QStringLiteral("img10.jpg")}));
+
+        const QList<FileItem> digits{named(QStringLiteral("IMG_0100.JPG")), named(QStringLiteral("IMG_20.JPG")),
+                                     named(QStringLiteral("img_3.jpg")), named(QStringLiteral("IMG_0001.JPG"))};
+        QCOMPARE(names(sortFoldersFirst(digits)),
+                 (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("img_3.jpg"), QStringLiteral("IMG_20.JPG"),
+                              QStringLiteral("IMG_0100.JPG")}));
+    }
+
+    void equalNamesKeepTheirOrder()
+    {
+        FileItem first = named(QStringLiteral("same.jpg"));
+        FileItem second = named(QStringLiteral("same.jpg"));
+        first.size = 1;
+        second.size = 2;
+        const QList<FileItem> sorted = sortFoldersFirst({first, named(QStringLiteral("a.jpg")), second});
+        QCOMPARE(sorted[1].size, 1);
+        QCOMPARE(sorted[2].size, 2);
+    }
+
+    void modifiedLater()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const FileItem dated = named(QStringLiteral("a"), false, 0, now);
+        const FileItem older = named(QStringLiteral("b"), false, 0, now.addSecs(-60));
+        const FileItem undated = named(QStringLiteral("c"));
+        QVERIFY(!isModifiedLater(undated, undated));
+        QVERIFY(isModifiedLater(dated, undated));
+        QVERIFY(!isModifiedLater(undated, dated));
+        QVERIFY(isModifiedLater(dated, older));
+        QVERIFY(!isModifiedLater(older, dated));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileModelTest)
+#include "tst_filemodel.moc"
