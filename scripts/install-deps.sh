@@ -9,7 +9,7 @@ packages="
  libicu-dev libsystemd-dev libglib2.0-dev libtiff-dev
  libimage-exiftool-perl
  gnome-keyring dbus dbus-x11
- xvfb xauth x11-apps imagemagick libvips-tools
+ xvfb xauth imagemagick libvips-tools
  fonts-dejavu-core hicolor-icon-theme
 "
 missing=""
