@@ -1,11 +1,14 @@
 #pragma once
 
+#include "views/MainView.h"
+
 #include <QMainWindow>
 
 class AppState;
 
-// The one main window: titled "Quorvela", never smaller than 1200 by 700.
-// Closing it quits the application, even while another window is open.
+// The one main window: titled "Quorvela", never smaller than 1200 by 700, with
+// the MainView as its content. Closing it quits the application, even while
+// another window is open.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -13,11 +16,15 @@ public:
     static constexpr int minimumWidth = 1200;
     static constexpr int minimumHeight = 700;
 
-    explicit MainWindow(AppState &appState, QWidget *parent = nullptr);
+    MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory = {},
+               QWidget *parent = nullptr);
+
+    MainView *mainView() const { return m_mainView; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     AppState &m_appState;
+    MainView *m_mainView = nullptr;
 };
