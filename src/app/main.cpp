@@ -17,6 +17,8 @@ int main(int argc, char *argv[])
         auto *placeholder = new QWidget;
         placeholder->setObjectName(pane == PaneIdentifier::left ? QStringLiteral("leftPane")
                                                                 : QStringLiteral("rightPane"));
+        placeholder->setAutoFillBackground(true);
+        placeholder->setBackgroundRole(QPalette::Base);
         return placeholder;
     };
     MainWindow window(appState, paneFactory);

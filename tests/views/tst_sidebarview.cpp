@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,8 +225,19 @@ private Q_SLOTS:
         SidebarView sidebar(appState);
         FolderRow *row = favoriteRows(sidebar).constFirst();
         QSignalSpy clicks(row, &SidebarRow::clicked);
-        QTest::mouseDClick(row, Qt::LeftButton);
-        QVERIFY(clicks.count() <= 1);
+        // The events a double click delivers: press, release, press, double
+        // click, release.
+        const QPoint at = row->rect().center();
+        auto send = [row, at](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, row->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(row, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void quickAccessFollowsTheUsersFolders()

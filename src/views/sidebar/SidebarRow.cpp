@@ -69,8 +69,10 @@ void SidebarRow::mouseReleaseEvent(QMouseEvent *event)
 
 void SidebarRow::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // QWidget's default turns the second press into another press (and so a
-    // second click); a double click does nothing beyond its first click.
+    // A double click does nothing beyond its first click: the release that
+    // ends it must not count as another click (QWidget's default would even
+    // turn it into a second press).
+    m_pressed = false;
     event->accept();
 }
 

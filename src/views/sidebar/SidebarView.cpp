@@ -44,6 +44,19 @@ void setTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+// Left inset of the plain buttons, so their content lines up with the rows'
+// icons (the row padding less the button's own frame).
+constexpr int buttonInset = 5;
+
+void addButton(QVBoxLayout *layout, QToolButton *button)
+{
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(buttonInset, 0, 0, 0);
+    line->addWidget(button);
+    line->addStretch(1);
+    layout->addLayout(line);
+}
+
 QToolButton *plainButton(const QString &text, const QString &help, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -279,7 +292,7 @@ void SidebarView::addFavoritesSection(QVBoxLayout *layout)
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setTextColor(add, secondary);
     connect(add, &QToolButton::clicked, this, &SidebarView::addFavoriteWithPanel);
-    layout->addWidget(add, 0, Qt::AlignLeft);
+    addButton(layout, add);
 }
 
 void SidebarView::addRecentSection(QVBoxLayout *layout)
@@ -305,7 +318,7 @@ void SidebarView::addRecentSection(QVBoxLayout *layout)
     clear->setFont(Style::font(Style::TextRole::caption));
     setTextColor(clear, Style::color(Style::ColorRole::tertiary));
     connect(clear, &QToolButton::clicked, this, &SidebarView::clearRecentFolders);
-    layout->addWidget(clear, 0, Qt::AlignLeft);
+    addButton(layout, clear);
 }
 
 void SidebarView::addQuickAccessSection(QVBoxLayout *layout)
