@@ -378,8 +378,11 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
+        // A click opens the favourite (which redraws the list) and leaves the
+        // keyboard on it.
+        QTest::mouseClick(favoriteRows(*sidebar).at(1), Qt::LeftButton);
+        QCOMPARE(appState.navigationState().leftPanePath(), all.at(1));
         FolderRow *second = favoriteRows(*sidebar).at(1);
-        second->setFocus();
         QTRY_VERIFY(second->hasFocus());
         QTest::keyClick(second, Qt::Key_Delete);
 

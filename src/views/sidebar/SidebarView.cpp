@@ -8,6 +8,7 @@
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -217,6 +218,15 @@ QMenu *SidebarView::createRecentMenu(const QString &path, QWidget *parent)
 void SidebarView::rebuild()
 {
     const int scrollPosition = m_scrollArea->verticalScrollBar()->value();
+    // A click on a favourite focuses it and then rebuilds the list (the recent
+    // folders change); the focus moves on to the new row of the same folder,
+    // so the Delete key still acts on it.
+    QString focusedSection;
+    QString focusedPath;
+    if (auto *focused = qobject_cast<FolderRow *>(QApplication::focusWidget()); focused && isAncestorOf(focused)) {
+        focusedSection = focused->objectName();
+        focusedPath = focused->path();
+    }
     // The old rows may be in the middle of handling the click that caused this
     // rebuild: detach them now and delete them once the event has returned.
     if (QWidget *old = m_scrollArea->takeWidget()) {
@@ -240,6 +250,12 @@ void SidebarView::rebuild()
 
     m_scrollArea->setWidget(content);
     m_scrollArea->verticalScrollBar()->setValue(scrollPosition);
+    if (!focusedSection.isEmpty())
+        for (FolderRow *row : content->findChildren<FolderRow *>(focusedSection))
+            if (row->path() == focusedPath) {
+                row->setFocus(Qt::OtherFocusReason);
+                break;
+            }
 }
 
 void SidebarView::addSectionHeader(QVBoxLayout *layout, const QString &text, const QString &symbol)

@@ -17,8 +17,8 @@ namespace Style {
 namespace {
 const QHash<QString, QString> &themeNames()
 {
-    // Symbol name -> freedesktop icon name. Empty: nothing in the naming
-    // specification or the common themes is close enough.
+    // Symbol name -> freedesktop icon name. Empty: neither the standard icon
+    // names nor the common themes have anything close enough.
     static const QHash<QString, QString> names{
         {QStringLiteral("folder"), QStringLiteral("folder")},
         {QStringLiteral("folder.fill"), QStringLiteral("folder")},

@@ -23,8 +23,8 @@ QIcon symbolIcon(const QString &symbol, const QColor &tint);
 // The bundled drawing alone, in `tint` or the palette's text colour.
 QIcon bundledSymbolIcon(const QString &symbol, std::optional<QColor> tint = std::nullopt);
 
-// The freedesktop icon name a symbol maps to; empty when the naming
-// specification has nothing close, so only the bundled drawing is used.
+// The freedesktop icon name a symbol maps to; empty when the standard icon
+// names have nothing close, so only the bundled drawing is used.
 QString themeIconName(const QString &symbol);
 
 // Every symbol name that has an icon.
