@@ -10,7 +10,13 @@ namespace {
 const QCollator &collator()
 {
     thread_local QCollator instance = [] {
-        QCollator c{QLocale()};
+        // Qt's collator for the C locale compares code points, case-sensitively
+        // and without numeric runs; C and POSIX sessions (LANG=C.UTF-8) get the
+        // language-neutral order instead, which English collation is.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c{locale};
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
@@ -22,6 +28,11 @@ const QCollator &collator()
 int compareNames(const QString &a, const QString &b)
 {
     return collator().compare(a, b);
+}
+
+QCollatorSortKey nameSortKey(const QString &name)
+{
+    return collator().sortKey(name);
 }
 
 void sortByName(QList<FileItem> &items)

@@ -3,7 +3,6 @@
 #include "models/FileOrdering.h"
 #include "utilities/Uuid.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QSet>
 
@@ -116,9 +115,6 @@ void PairingService::sortDisplayItems(QList<DisplayItem> &items)
 {
     // The same order as sortsBefore, with each display name turned into a
     // collation key once instead of at every comparison.
-    QCollator collator{QLocale()};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     struct Keyed
     {
         bool isFolder;
@@ -128,7 +124,7 @@ void PairingService::sortDisplayItems(QList<DisplayItem> &items)
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({isFolderItem(items[i]), collator.sortKey(items[i].displayName()), i});
+        keyed.push_back({isFolderItem(items[i]), nameSortKey(items[i].displayName()), i});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
         if (x.isFolder != y.isFolder)
             return x.isFolder;
