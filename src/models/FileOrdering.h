@@ -18,5 +18,6 @@ QCollatorSortKey nameSortKey(const QString &name);
 void sortByName(QList<FileItem> &items);
 // Folders first, then files, each group in name order.
 QList<FileItem> sortFoldersFirst(const QList<FileItem> &items);
+QList<FileItem> sortFoldersFirst(QList<FileItem> &&items);
 // True when a was modified later than b; a missing date counts as the distant past.
 bool isModifiedLater(const FileItem &a, const FileItem &b);

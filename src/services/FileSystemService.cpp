@@ -3,9 +3,10 @@
 #include "app/state/LogError.h"
 #include "models/FileOrdering.h"
 #include "platform/FileTransfer.h"
+#include "utilities/Uuid.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 
@@ -228,27 +229,56 @@ FileResult<QString> FileSystemService::createFolder(const QString &parent, const
 
 FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
 {
+    // Read with one readdir pass and one stat per entry, relative to the
+    // folder's descriptor. QFileInfo would cost as much again: it stats by
+    // full path and turns each date into local time through tzset(), which
+    // stats the zone file every time. Dates are made in the system zone
+    // object (read once per listing) instead: the same local times, no
+    // system call per entry.
     FileResult<QList<FileItem>> result;
     const QString path = cleanAbsolute(folder);
-    // QDir reports an unreadable folder as an empty one; open it first for
-    // the system's own error.
-    if (DIR *dir = ::opendir(QFile::encodeName(path).constData())) {
-        ::closedir(dir);
-    } else {
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) {
         result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
         return result;
     }
+    const int fd = ::dirfd(dir);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
     QList<FileItem> items;
-    // Without QDir::Hidden dot files are skipped; without QDir::System so are
-    // broken links, pipes and sockets, none of which the explorer shows.
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        FileItem item = FileItem::fromFileInfo(it.fileInfo());
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
+            break;
+        }
+        // Hidden entries (and "." and "..") are never listed.
+        if (entry->d_name[0] == '.')
+            continue;
+        // Links are followed, as for any file the user opens. Entries that
+        // are neither folders nor files (broken links, pipes, sockets) and
+        // entries gone since the read are skipped.
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            continue;
+        FileItem item;
+        item.id = makeUuid();
+        item.name = QFile::decodeName(entry->d_name);
+        item.path = prefix + item.name;
+        item.isDirectory = S_ISDIR(st.st_mode);
+        item.size = item.isDirectory ? 0 : qint64(st.st_size);
+        const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        item.modificationDate = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(msecs, zone)
+                                               : QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        item.fileType = detectFileType(item.name, item.isDirectory);
         if (matches(filter, item))
             items.append(std::move(item));
     }
-    result.value = sortFoldersFirst(items);
+    ::closedir(dir);
+    if (!result.error)
+        result.value = sortFoldersFirst(std::move(items));
     return result;
 }
 

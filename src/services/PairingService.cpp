@@ -4,7 +4,6 @@
 #include "utilities/Uuid.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -44,37 +43,48 @@ QString PairingService::normalizedBaseName(const QString &name)
     return result.toLower();
 }
 
-QList<FilePair> PairingService::findPairs(const QList<FileItem> &items) const
+std::vector<std::pair<qsizetype, qsizetype>> PairingService::pairIndices(const QList<FileItem> &items)
 {
-    QList<const FileItem *> photos;
-    QHash<QString, const FileItem *> rawByExactName;
-    QHash<QString, const FileItem *> rawByNormalizedName;
-    for (const FileItem &item : items) {
+    // Items are referred to by index: a listing names each path once, so an
+    // index stands for its path, and no path needs hashing twice.
+    std::vector<qsizetype> photos;
+    QHash<QString, qsizetype> rawByExactName;
+    QHash<QString, qsizetype> rawByNormalizedName;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items[i];
         if (item.fileType == FileType::photo) {
-            photos.append(&item);
+            photos.push_back(i);
         } else if (item.fileType == FileType::raw) {
             // A later RAW file with the same key replaces the earlier one.
             const QString base = baseName(item.name);
-            rawByExactName.insert(base, &item);
-            rawByNormalizedName.insert(normalizedBaseName(base), &item);
+            rawByExactName.insert(base, i);
+            rawByNormalizedName.insert(normalizedBaseName(base), i);
         }
     }
 
-    QList<FilePair> pairs;
-    QSet<QString> takenRawPaths;
-    for (const FileItem *photo : photos) {
-        const QString base = baseName(photo->name);
-        const FileItem *raw = rawByExactName.value(base);
-        if (!raw || takenRawPaths.contains(raw->path)) {
-            raw = rawByNormalizedName.value(normalizedBaseName(base));
-            if (raw && takenRawPaths.contains(raw->path))
-                raw = nullptr;
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    std::vector<bool> taken(size_t(items.size()), false);
+    for (qsizetype photo : photos) {
+        const QString base = baseName(items[photo].name);
+        qsizetype raw = rawByExactName.value(base, -1);
+        if (raw < 0 || taken[size_t(raw)]) {
+            raw = rawByNormalizedName.value(normalizedBaseName(base), -1);
+            if (raw >= 0 && taken[size_t(raw)])
+                raw = -1;
         }
-        if (!raw)
+        if (raw < 0)
             continue;
-        pairs.append(FilePair{makeUuid(), *photo, *raw});
-        takenRawPaths.insert(raw->path);
+        pairs.emplace_back(photo, raw);
+        taken[size_t(raw)] = true;
     }
+    return pairs;
+}
+
+QList<FilePair> PairingService::findPairs(const QList<FileItem> &items) const
+{
+    QList<FilePair> pairs;
+    for (const auto &[photo, raw] : pairIndices(items))
+        pairs.append(FilePair{makeUuid(), items[photo], items[raw]});
     return pairs;
 }
 
@@ -87,17 +97,15 @@ QList<DisplayItem> PairingService::createDisplayItems(const QList<FileItem> &ite
             result.append(DisplayItem::single(item));
         return result;
     }
-    const QList<FilePair> pairs = findPairs(items);
-    QSet<QString> pairedPaths;
-    pairedPaths.reserve(pairs.size() * 2);
-    for (const FilePair &pair : pairs) {
-        result.append(DisplayItem::pair(pair));
-        pairedPaths.insert(pair.photoFile.path);
-        pairedPaths.insert(pair.rawFile.path);
+    std::vector<bool> paired(size_t(items.size()), false);
+    for (const auto &[photo, raw] : pairIndices(items)) {
+        result.append(DisplayItem::pair(FilePair{makeUuid(), items[photo], items[raw]}));
+        paired[size_t(photo)] = true;
+        paired[size_t(raw)] = true;
     }
-    for (const FileItem &item : items)
-        if (!pairedPaths.contains(item.path))
-            result.append(DisplayItem::single(item));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!paired[size_t(i)])
+            result.append(DisplayItem::single(items[i]));
     sortDisplayItems(result);
     return result;
 }

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QObject>
 
+#include <utility>
+#include <vector>
+
 class MetadataService;
 
 // Finds the RAW+photo pairs a camera writes under one base name and turns a
@@ -49,5 +52,8 @@ public:
     static QString baseName(const QString &fileName);
 
 private:
+    // (photo, RAW) index pairs into `items`, in photo order.
+    static std::vector<std::pair<qsizetype, qsizetype>> pairIndices(const QList<FileItem> &items);
+
     MetadataService *m_metadataService = nullptr;
 };

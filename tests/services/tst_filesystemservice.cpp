@@ -87,9 +87,18 @@ private Q_SLOTS:
         const FileResult<QList<FileItem>> listing = m_service.listDirectory(folder, filter);
         QVERIFY(listing.ok());
         QCOMPARE(names(listing.value), expected);
-        for (const FileItem &item : listing.value)
-            if (item.isDirectory)
-                QCOMPARE(item.size, 0);
+        for (const FileItem &item : listing.value) {
+            const QFileInfo info(item.path);
+            QCOMPARE(item.path, QDir(folder).filePath(item.name));
+            QCOMPARE(item.isDirectory, info.isDir());
+            QCOMPARE(item.size, item.isDirectory ? 0 : info.size());
+            QCOMPARE(item.fileType, detectFileType(item.path));
+            // The same instant and the same local wall time as the file's own date.
+            QCOMPARE(item.modificationDate, info.lastModified());
+            QCOMPARE(item.modificationDate.toLocalTime().toString(Qt::ISODateWithMs),
+                     info.lastModified().toString(Qt::ISODateWithMs));
+            QVERIFY(!item.id.isNull());
+        }
     }
 
     void listDirectoryFailures_data()
