@@ -87,7 +87,8 @@ void measure(const QString &folder, int files, int runs)
         bare.push_back(timeMs([&] { bareRead(encoded); }));
         QList<FileItem> items;
         const double listed = timeMs([&] { items = files_.listDirectory(folder, FileTypeFilter::all).value; });
-        const double paired = timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); });
+        const double paired =
+            timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); });
         listing.push_back(listed);
         pairingTimes.push_back(paired);
         total.push_back(listed + paired);
@@ -100,7 +101,7 @@ void measure(const QString &folder, int files, int runs)
     std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 3)\n", medianMs(total),
                 medianMs(total) / floor);
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -60,4 +60,4 @@ Status removeTree(const QString &path, bool *removedAnything = nullptr);
 
 // The prefix of the hidden temporary names used beside a target.
 inline constexpr char temporaryPrefix[] = ".quorvela-";
-}
+} // namespace FileTransfer

@@ -10,9 +10,7 @@
 #include <QTimer>
 
 DirectoryWatcher::DirectoryWatcher(QObject *parent)
-    : QObject(parent)
-    , m_watcher(new QFileSystemWatcher(this))
-    , m_debounceTimer(new QTimer(this))
+    : QObject(parent), m_watcher(new QFileSystemWatcher(this)), m_debounceTimer(new QTimer(this))
 {
     m_debounceTimer->setSingleShot(true);
     m_debounceTimer->setInterval(debounceIntervalMs);

@@ -35,8 +35,8 @@ FileSystemError FileSystemError::system(int errnum, const QString &path, const Q
     result.systemError = errnum;
     result.path = path;
     const QString name = QFileInfo(path).fileName();
-    result.message = QStringLiteral("“%1” could not be %2: %3")
-                         .arg(name.isEmpty() ? path : name, action, qt_error_string(errnum));
+    result.message =
+        QStringLiteral("“%1” could not be %2: %3").arg(name.isEmpty() ? path : name, action, qt_error_string(errnum));
     return result;
 }
 

@@ -6,7 +6,14 @@
 #include <optional>
 
 // The file services' own failures, besides the platform's errors.
-enum class FileOperationError { fileExists, renameConflicts, permissionDenied, invalidDestination, operationCancelled };
+enum class FileOperationError
+{
+    fileExists,
+    renameConflicts,
+    permissionDenied,
+    invalidDestination,
+    operationCancelled
+};
 
 // A failed file operation as the user sees it. Either one of the service's own
 // errors (`operationError`, with the paths its text needs) or a platform error
@@ -31,8 +38,7 @@ struct FileSystemError
 };
 
 // A value or the failure that prevented it.
-template <typename T>
-struct FileResult
+template <typename T> struct FileResult
 {
     T value{};
     std::optional<FileSystemError> error;

@@ -6,9 +6,9 @@
 #include "utilities/Uuid.h"
 
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -82,12 +82,9 @@ int makeFolders(const QString &path)
         return errno;
     return 0;
 }
-}
+} // namespace
 
-FileSystemService::FileSystemService(QObject *parent)
-    : QObject(parent)
-{
-}
+FileSystemService::FileSystemService(QObject *parent) : QObject(parent) {}
 
 FileSystemService::TransferResult FileSystemService::copyFiles(const QStringList &paths, const QString &destination,
                                                                ConflictResolution resolution)
@@ -101,8 +98,7 @@ FileSystemService::TransferResult FileSystemService::moveFiles(const QStringList
     return transferFiles(paths, destination, resolution, true);
 }
 
-FileSystemService::TransferResult FileSystemService::transferFiles(const QStringList &paths,
-                                                                   const QString &destination,
+FileSystemService::TransferResult FileSystemService::transferFiles(const QStringList &paths, const QString &destination,
                                                                    ConflictResolution resolution, bool isMove)
 {
     TransferResult result;

@@ -33,7 +33,12 @@ class FileSystemService : public QObject
 {
     Q_OBJECT
 public:
-    enum class ConflictResolution { replace, keepBoth, abort };
+    enum class ConflictResolution
+    {
+        replace,
+        keepBoth,
+        abort
+    };
     Q_ENUM(ConflictResolution)
 
     // One name collision found before a copy or move.
@@ -90,6 +95,6 @@ public:
     virtual QString uniqueURL(const QString &path) const;
 
 private:
-    TransferResult transferFiles(const QStringList &paths, const QString &destination,
-                                 ConflictResolution resolution, bool isMove);
+    TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
+                                 bool isMove);
 };

@@ -14,12 +14,9 @@ bool isFolderItem(const DisplayItem &item)
     const FileItem *single = item.singleItem();
     return single && single->isDirectory;
 }
-}
+} // namespace
 
-PairingService::PairingService(QObject *parent)
-    : QObject(parent)
-{
-}
+PairingService::PairingService(QObject *parent) : QObject(parent) {}
 
 const QStringList &PairingService::rawSuffixes()
 {

@@ -31,7 +31,7 @@ QString plural(qsizetype count)
 {
     return count == 1 ? QStringLiteral("file") : QStringLiteral("files");
 }
-}
+} // namespace
 
 UndoService::UndoableOperation UndoService::UndoableOperation::make(OperationType type, const QStringList &sources,
                                                                     const QStringList &destinations)
@@ -76,10 +76,7 @@ QString UndoService::Failure::description() const
     return fileError ? fileError->message : QString();
 }
 
-UndoService::UndoService(QObject *parent)
-    : QObject(parent)
-{
-}
+UndoService::UndoService(QObject *parent) : QObject(parent) {}
 
 std::optional<QString> UndoService::undoDescription() const
 {
@@ -166,8 +163,8 @@ std::optional<UndoService::Failure> UndoService::performUndo(const UndoableOpera
                 continue;
             QFile file(copy);
             if (!file.moveToTrash())
-                return Failure{std::nullopt,
-                               FileSystemError::systemText(file.errorString(), copy, QStringLiteral("moved to the Trash"))};
+                return Failure{std::nullopt, FileSystemError::systemText(file.errorString(), copy,
+                                                                         QStringLiteral("moved to the Trash"))};
         }
         return std::nullopt;
     case UndoableOperation::OperationType::move:

@@ -31,7 +31,13 @@ public:
     struct UndoableOperation
     {
         // `deletion` stands for the operation the menus call "Delete" (a C++ keyword).
-        enum class OperationType { copy, move, deletion, rename };
+        enum class OperationType
+        {
+            copy,
+            move,
+            deletion,
+            rename
+        };
 
         QUuid id;
         OperationType type = OperationType::copy;
@@ -49,7 +55,11 @@ public:
         QString description() const;
     };
 
-    enum class UndoError { cannotUndoDelete, cannotRedoDelete };
+    enum class UndoError
+    {
+        cannotUndoDelete,
+        cannotRedoDelete
+    };
     static QString undoErrorText(UndoError error);
 
     // Why an undo or redo failed: a deletion (which cannot be undone here) or

@@ -71,9 +71,9 @@ public:
             m_reason = QStringLiteral("mounting a second file system needs root");
             return;
         }
-        m_mounted = runQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                         QStringLiteral("-o"), QStringLiteral("size=32m"),
-                                                         QStringLiteral("tmpfs"), mountPoint});
+        m_mounted =
+            runQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                 QStringLiteral("size=32m"), QStringLiteral("tmpfs"), mountPoint});
         if (!m_mounted)
             m_reason = QStringLiteral("mount -t tmpfs is not allowed here");
     }
@@ -119,4 +119,4 @@ inline QStringList temporaryLeftovers(const QString &folder)
                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-}
+} // namespace FileFaults

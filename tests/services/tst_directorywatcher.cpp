@@ -87,7 +87,8 @@ private Q_SLOTS:
         m_watcher->updateWatchedDirectories(later, path("A"));
         QCOMPARE(m_watcher->watchedDirectories(), QStringList{path("A")});
         QCOMPARE(m_logLines.size(), 1);
-        QVERIFY(m_logLines.first().endsWith(QStringLiteral("DirectoryWatcher: Failed to open %1 for watching").arg(later)));
+        QVERIFY(
+            m_logLines.first().endsWith(QStringLiteral("DirectoryWatcher: Failed to open %1 for watching").arg(later)));
         TestFiles::createFolder(later);
         m_watcher->updateWatchedDirectories(later, path("A"));
         QCOMPARE(sorted(m_watcher->watchedDirectories()), sorted({later, path("A")}));

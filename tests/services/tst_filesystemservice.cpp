@@ -39,7 +39,7 @@ QByteArray linkText(const QString &path)
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return length < 0 ? QByteArray() : QByteArray(buffer, length);
 }
-}
+} // namespace
 
 class FileSystemServiceTest : public QObject
 {
@@ -76,8 +76,8 @@ private Q_SLOTS:
         QFETCH(FileTypeFilter, filter);
         QFETCH(QStringList, expected);
         const QString folder = TestFiles::createFolder(path("listing"));
-        for (const char *name : {"a.jpg", "b.txt", ".hidden.jpg", "c.CR2", "img10.jpg", "Img2.jpg", "shot.svg",
-                                 "noextension"})
+        for (const char *name :
+             {"a.jpg", "b.txt", ".hidden.jpg", "c.CR2", "img10.jpg", "Img2.jpg", "shot.svg", "noextension"})
             TestFiles::createFile(folder + "/" + name, "x");
         TestFiles::createFolder(folder + "/Z");
         TestFiles::createFolder(folder + "/Holiday.jpg");
@@ -219,8 +219,8 @@ private Q_SLOTS:
         const QString dst = TestFiles::createFolder(path("dst"));
         TestFiles::createFile(dst + "/x.jpg", "old");
 
-        const auto result = isMove ? m_service.moveFiles({source}, dst, resolution)
-                                   : m_service.copyFiles({source}, dst, resolution);
+        const auto result =
+            isMove ? m_service.moveFiles({source}, dst, resolution) : m_service.copyFiles({source}, dst, resolution);
         QCOMPARE(TestFiles::readAll(dst + "/x.jpg"), expectedExisting);
         if (expectedTarget.isEmpty()) {
             QVERIFY(!result.ok());
@@ -239,7 +239,8 @@ private Q_SLOTS:
 
     void keepBothNumbersPastTakenNames()
     {
-        const QString source = TestFiles::createFile(path("src/x.jpg"), "new", QDateTime::currentDateTime().addDays(-9));
+        const QString source =
+            TestFiles::createFile(path("src/x.jpg"), "new", QDateTime::currentDateTime().addDays(-9));
         TestFiles::createFile(path("dst/x.jpg"), "0");
         TestFiles::createFile(path("dst/x 1.jpg"), "1");
         const auto result = m_service.copyFiles({source}, path("dst"), Resolution::keepBoth);
@@ -248,6 +249,18 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::readAll(path("dst/x 2.jpg")), QByteArray("new"));
         QCOMPARE(TestFiles::readAll(path("dst/x 1.jpg")), QByteArray("1"));
         QCOMPARE(QFileInfo(path("dst/x 2.jpg")).lastModified(), QFileInfo(source).lastModified());
+    }
+
+    void duplicateInPlace()
+    {
+        // Copying items into their own folder with "keep both" duplicates them.
+        const QString file = TestFiles::createFile(path("here/x.jpg"), "x");
+        TestFiles::createFile(path("here/Album/in.jpg"), "in");
+        const auto result = m_service.copyFiles({file, path("here/Album")}, path("here"), Resolution::keepBoth);
+        QVERIFY(result.ok());
+        QCOMPARE(result.destinations, (QStringList{path("here/x 1.jpg"), path("here/Album 1")}));
+        QCOMPARE(TestFiles::readAll(path("here/Album 1/in.jpg")), QByteArray("in"));
+        QCOMPARE(TestFiles::entryNames(path("here")), (QStringList{"Album", "Album 1", "x 1.jpg", "x.jpg"}));
     }
 
     void abortStopsAtTheFirstCollision()

@@ -36,7 +36,7 @@ QStringList describe(const QList<DisplayItem> &displayItems)
         result.append(item.isPair() ? describe({*item.filePair()}).first() : item.singleItem()->name);
     return result;
 }
-}
+} // namespace
 
 class PairingServiceTest : public QObject
 {
@@ -80,28 +80,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("pairs");
         QTest::newRow("exact") << QStringList{"IMG_1.JPG", "IMG_1.CR2"} << QStringList{"IMG_1.JPG+IMG_1.CR2"};
-        QTest::newRow("RAW first in the listing") << QStringList{"IMG_1.CR2", "IMG_1.JPG"}
-                                                  << QStringList{"IMG_1.JPG+IMG_1.CR2"};
-        QTest::newRow("normalised suffix") << QStringList{"IMG_1.JPG", "IMG_1_RAW.CR2"}
-                                           << QStringList{"IMG_1.JPG+IMG_1_RAW.CR2"};
-        QTest::newRow("letter case via normalised") << QStringList{"IMG_1.jpg", "img_1.CR2"}
-                                                    << QStringList{"IMG_1.jpg+img_1.CR2"};
+        QTest::newRow("RAW first in the listing")
+            << QStringList{"IMG_1.CR2", "IMG_1.JPG"} << QStringList{"IMG_1.JPG+IMG_1.CR2"};
+        QTest::newRow("normalised suffix")
+            << QStringList{"IMG_1.JPG", "IMG_1_RAW.CR2"} << QStringList{"IMG_1.JPG+IMG_1_RAW.CR2"};
+        QTest::newRow("letter case via normalised")
+            << QStringList{"IMG_1.jpg", "img_1.CR2"} << QStringList{"IMG_1.jpg+img_1.CR2"};
         QTest::newRow("later RAW wins") << QStringList{"IMG_1.JPG", "IMG_1.CR2", "IMG_1.DNG"}
                                         << QStringList{"IMG_1.JPG+IMG_1.DNG"};
-        QTest::newRow("first photo wins") << QStringList{"IMG_1.JPG", "IMG_1.HEIC", "IMG_1.CR2"}
-                                          << QStringList{"IMG_1.JPG+IMG_1.CR2"};
-        QTest::newRow("exact before normalised") << QStringList{"IMG_1.JPG", "IMG_1.NEF", "IMG_1_RAW.CR2"}
-                                                 << QStringList{"IMG_1.JPG+IMG_1.NEF"};
+        QTest::newRow("first photo wins")
+            << QStringList{"IMG_1.JPG", "IMG_1.HEIC", "IMG_1.CR2"} << QStringList{"IMG_1.JPG+IMG_1.CR2"};
+        QTest::newRow("exact before normalised")
+            << QStringList{"IMG_1.JPG", "IMG_1.NEF", "IMG_1_RAW.CR2"} << QStringList{"IMG_1.JPG+IMG_1.NEF"};
         QTest::newRow("taken exact partner falls back to normalised")
             << QStringList{"IMG_1.JPG", "IMG_1.HEIC", "IMG_1.CR2", "IMG_1_RAW.DNG"}
             << QStringList{"IMG_1.JPG+IMG_1.CR2", "IMG_1.HEIC+IMG_1_RAW.DNG"};
         QTest::newRow("in photo order") << QStringList{"B.CR2", "A.CR2", "B.JPG", "A.JPG"}
                                         << QStringList{"B.JPG+B.CR2", "A.JPG+A.CR2"};
         QTest::newRow("folders and others ignored")
-            << QStringList{"IMG_1/", "IMG_1.JPG", "IMG_1.txt", "IMG_2.CR2", "IMG_3.PNG"}
-            << QStringList{};
-        QTest::newRow("base name up to the last dot") << QStringList{"a.b.JPG", "a.b.CR2", "a.CR2"}
-                                                      << QStringList{"a.b.JPG+a.b.CR2"};
+            << QStringList{"IMG_1/", "IMG_1.JPG", "IMG_1.txt", "IMG_2.CR2", "IMG_3.PNG"} << QStringList{};
+        QTest::newRow("base name up to the last dot")
+            << QStringList{"a.b.JPG", "a.b.CR2", "a.CR2"} << QStringList{"a.b.JPG+a.b.CR2"};
         QTest::newRow("empty") << QStringList{} << QStringList{};
     }
     void findPairs()
@@ -128,22 +127,21 @@ private Q_SLOTS:
         QTest::newRow("combined") << mixed << FileTypeFilter::combined
                                   << QStringList{"Aa", "zz", "IMG_1.JPG+IMG_1.CR2", "lonely.NEF", "photo.png"};
         // A listing in size order comes back in name order, folders first.
-        QTest::newRow("combined re-sorts") << QStringList{"c.jpg", "B/", "img10.jpg", "a.jpg", "Img2.jpg", "A/"}
-                                           << FileTypeFilter::combined
-                                           << QStringList{"A", "B", "a.jpg", "c.jpg", "Img2.jpg", "img10.jpg"};
+        QTest::newRow("combined re-sorts")
+            << QStringList{"c.jpg", "B/", "img10.jpg", "a.jpg", "Img2.jpg", "A/"} << FileTypeFilter::combined
+            << QStringList{"A", "B", "a.jpg", "c.jpg", "Img2.jpg", "img10.jpg"};
         QTest::newRow("pair sorts by its display name")
             << QStringList{"IMG_9.CR2", "IMG_10.JPG", "IMG_9.JPG", "IMG_10.CR2", "IMG_9a.jpg"}
-            << FileTypeFilter::combined
-            << QStringList{"IMG_9.JPG+IMG_9.CR2", "IMG_9a.jpg", "IMG_10.JPG+IMG_10.CR2"};
+            << FileTypeFilter::combined << QStringList{"IMG_9.JPG+IMG_9.CR2", "IMG_9a.jpg", "IMG_10.JPG+IMG_10.CR2"};
         // Equal names keep their order: pairs (made first) before singles.
-        QTest::newRow("stable for equal names") << QStringList{"IMG_1", "IMG_1.JPG", "IMG_1.CR2"}
-                                                << FileTypeFilter::combined
-                                                << QStringList{"IMG_1.JPG+IMG_1.CR2", "IMG_1"};
+        QTest::newRow("stable for equal names")
+            << QStringList{"IMG_1", "IMG_1.JPG", "IMG_1.CR2"} << FileTypeFilter::combined
+            << QStringList{"IMG_1.JPG+IMG_1.CR2", "IMG_1"};
         QTest::newRow("letter case only") << QStringList{"b.jpg", "A.jpg", "a.jpg"} << FileTypeFilter::combined
                                           << QStringList{"A.jpg", "a.jpg", "b.jpg"};
         for (FileTypeFilter filter : {FileTypeFilter::all, FileTypeFilter::photosOnly, FileTypeFilter::combined})
-            QTest::addRow("empty %s", qPrintable(fileTypeFilterName(filter))) << QStringList{} << filter
-                                                                             << QStringList{};
+            QTest::addRow("empty %s", qPrintable(fileTypeFilterName(filter)))
+                << QStringList{} << filter << QStringList{};
     }
     void createDisplayItems()
     {

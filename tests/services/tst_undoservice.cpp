@@ -68,8 +68,8 @@ private Q_SLOTS:
         QTest::newRow("delete none") << Type::deletion << QStringList{} << QStringList{} << "Delete 0 files";
         QTest::newRow("rename") << Type::rename << QStringList{"/s/IMG_1.JPG"} << QStringList{"/s/Beach.JPG"}
                                 << "Rename 'IMG_1.JPG' to 'Beach.JPG'";
-        QTest::newRow("rename without target") << Type::rename << QStringList{"/s/IMG_1.JPG"} << QStringList{}
-                                               << "Rename file";
+        QTest::newRow("rename without target")
+            << Type::rename << QStringList{"/s/IMG_1.JPG"} << QStringList{} << "Rename file";
     }
     void descriptions()
     {
