@@ -24,6 +24,16 @@ AppState::AppState(QObject *parent)
     built("PreferencesState");
     m_selectionTracker = new SelectionTracker(this);
     built("SelectionTracker");
+    // Facts of images, with an exiftool bridge of its own and a cache of 1000 files.
+    m_metadataService = std::make_unique<MetadataService>(std::make_unique<ExifToolService>(),
+                                                          MetadataService::kCacheCapacity);
+    built("MetadataService");
+    m_thumbnailService = std::make_unique<ThumbnailService>(
+        ThumbnailService::kCacheCapacity,
+        QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
+    built("ThumbnailService");
+    m_exifToolService = std::make_unique<ExifToolService>();
+    built("ExifToolService");
 
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;

@@ -6,8 +6,13 @@
 #include "app/state/SelectionTracker.h"
 #include "app/state/UIModalState.h"
 #include "models/AIAnalysisSettings.h"
+#include "services/ExifToolService.h"
+#include "services/MetadataService.h"
+#include "services/ThumbnailService.h"
 
 #include <QObject>
+
+#include <memory>
 
 // The root of the application's state: built once at start-up and handed to
 // every view. It owns the four sub-states, the selection tracker and the
@@ -25,6 +30,11 @@ public:
     NavigationState &navigationState() { return *m_navigationState; }
     PreferencesState &preferencesState() { return *m_preferencesState; }
     SelectionTracker &selectionTracker() { return *m_selectionTracker; }
+    MetadataService &metadataService() { return *m_metadataService; }
+    ThumbnailService &thumbnailService() { return *m_thumbnailService; }
+    // The application's exiftool bridge, used by the views and batch sheets
+    // (MetadataService owns a separate one).
+    ExifToolService &exifToolService() { return *m_exifToolService; }
 
     const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
     // Setting the value saves nothing; the preferences call saveAISettings().
@@ -60,6 +70,9 @@ private:
     NavigationState *m_navigationState = nullptr;
     PreferencesState *m_preferencesState = nullptr;
     SelectionTracker *m_selectionTracker = nullptr;
+    std::unique_ptr<MetadataService> m_metadataService;
+    std::unique_ptr<ThumbnailService> m_thumbnailService;
+    std::unique_ptr<ExifToolService> m_exifToolService;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

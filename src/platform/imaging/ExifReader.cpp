@@ -59,7 +59,15 @@ std::optional<double> number(const Exiv2::ExifData &data, const char *key)
     const Exiv2::Exifdatum *datum = find(data, key);
     if (!datum || !isNumberType(datum->typeId()))
         return std::nullopt;
-    const double value = datum->toFloat(0);
+    // Rationals are divided in double precision: exiv2's toFloat() rounds to
+    // float, which turns an exposure of 1/80 s into 1/79.99999 s.
+    double value = 0;
+    if (datum->typeId() == Exiv2::unsignedRational || datum->typeId() == Exiv2::signedRational) {
+        const Exiv2::Rational rational = datum->toRational(0);
+        value = double(rational.first) / double(rational.second);
+    } else {
+        value = double(datum->toFloat(0));
+    }
     if (!std::isfinite(value))
         return std::nullopt; // e.g. a rational with a zero denominator
     return value;
