@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QException>
 #include <QFuture>
+#include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 // Runs the calls handed to it one at a time, in order, on a worker thread of
@@ -29,10 +34,34 @@ public:
     SerialExecutor(const SerialExecutor &) = delete;
     SerialExecutor &operator=(const SerialExecutor &) = delete;
 
+    // Runs `function` after every call submitted before it. An exception it
+    // throws is carried by the future (rethrown by result()/waitForFinished()).
+    //
+    // The future comes from a QPromise rather than QtConcurrent::run on
+    // purpose: waiting on a QtConcurrent future runs a not-yet-started task on
+    // the waiting thread ("work stealing"), which would jump the queue and run
+    // two calls of one service at the same time.
     template <typename Function>
     auto submit(Function &&function)
     {
-        return QtConcurrent::run(&m_pool, std::forward<Function>(function));
+        using Result = std::invoke_result_t<std::decay_t<Function>>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        m_pool.start([promise, call = std::forward<Function>(function)]() mutable {
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    call();
+                else
+                    promise->addResult(call());
+            } catch (const QException &exception) {
+                promise->setException(exception);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
     }
 
     // Blocks until every call submitted so far has finished.

@@ -37,7 +37,7 @@ private Q_SLOTS:
             QVERIFY2(index > previous, qPrintable(name));
             previous = index;
         }
-        QCOMPARE(state.pairingService().metadataService(), nullptr);
+        QCOMPARE(state.pairingService().metadataService(), &state.metadataService());
     }
 
     void watcherFollowsBothPanes()

@@ -26,10 +26,20 @@ AppState::AppState(QObject *parent)
     built("SelectionTracker");
     m_fileSystemService = new FileSystemService(this);
     built("FileSystemService");
+    // Facts of images, with an exiftool bridge of its own and a cache of 1000 files.
+    m_metadataService = std::make_unique<MetadataService>(std::make_unique<ExifToolService>(),
+                                                          MetadataService::kCacheCapacity);
+    built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
+    m_thumbnailService = std::make_unique<ThumbnailService>(
+        ThumbnailService::kCacheCapacity,
+        QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
+    built("ThumbnailService");
     m_undoService = new UndoService(this);
     built("UndoService");
+    m_exifToolService = std::make_unique<ExifToolService>();
+    built("ExifToolService");
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
 
@@ -37,6 +47,7 @@ AppState::AppState(QObject *parent)
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
 
+    m_pairingService->setMetadataService(m_metadataService.get());
     loadAISettings();
     setupStateObservers();
     setupDirectoryWatcher();

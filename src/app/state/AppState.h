@@ -10,8 +10,13 @@
 #include "services/FileSystemService.h"
 #include "services/PairingService.h"
 #include "services/UndoService.h"
+#include "services/ExifToolService.h"
+#include "services/MetadataService.h"
+#include "services/ThumbnailService.h"
 
 #include <QObject>
+
+#include <memory>
 
 // The root of the application's state: built once at start-up and handed to
 // every view. It owns the four sub-states, the selection tracker and the
@@ -33,6 +38,11 @@ public:
     PairingService &pairingService() { return *m_pairingService; }
     UndoService &undoService() { return *m_undoService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
+    MetadataService &metadataService() { return *m_metadataService; }
+    ThumbnailService &thumbnailService() { return *m_thumbnailService; }
+    // The application's exiftool bridge, used by the views and batch sheets
+    // (MetadataService owns a separate one).
+    ExifToolService &exifToolService() { return *m_exifToolService; }
 
     const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
     // Setting the value saves nothing; the preferences call saveAISettings().
@@ -78,6 +88,9 @@ private:
     PairingService *m_pairingService = nullptr;
     UndoService *m_undoService = nullptr;
     DirectoryWatcher *m_directoryWatcher = nullptr;
+    std::unique_ptr<MetadataService> m_metadataService;
+    std::unique_ptr<ThumbnailService> m_thumbnailService;
+    std::unique_ptr<ExifToolService> m_exifToolService;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

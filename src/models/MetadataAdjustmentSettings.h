@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+enum class TimeAdjustmentDirection { add, subtract };
+
+// Metadata edits and one date change, applied to a photo by
+// ExifToolService::applyAdjustments: tag edits keyed by group-qualified
+// exiftool tag name ("IPTC:Caption-Abstract"; an empty text clears the tag),
+// a shift of the dates, or a new date-time, or a new calendar day keeping the
+// time of day. Dates: an invalid QDateTime means none.
+struct MetadataAdjustmentSettings
+{
+    bool enabled = false;
+    QMap<QString, QString> fieldEdits;
+    bool adjustTime = false;
+    // Not normalised: 90 minutes stays 90 minutes; the sign is the direction.
+    qint64 timeAdjustmentHours = 0;
+    qint64 timeAdjustmentMinutes = 0;
+    qint64 timeAdjustmentSeconds = 0;
+    TimeAdjustmentDirection timeAdjustmentDirection = TimeAdjustmentDirection::add;
+    bool setSpecificDateTime = false;
+    QDateTime specificDateTime;
+    bool setDateOnly = false;
+    QDateTime specificDate;
+
+    // hours x 3600 + minutes x 60 + seconds, negated for `subtract`; absent
+    // when the total does not fit in 64 bits.
+    std::optional<qint64> totalAdjustmentSeconds() const;
+
+    bool operator==(const MetadataAdjustmentSettings &) const = default;
+};

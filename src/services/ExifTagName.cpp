@@ -1,0 +1,27 @@
+#include "services/ExifTagName.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ExifTagName {
+
+bool isAllowed(const QString &name)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*(:[A-Za-z0-9_][A-Za-z0-9_-]*)*$"));
+    static const QStringList fileTags = {QStringLiteral("FileName"), QStringLiteral("Directory"),
+                                         QStringLiteral("FilePath"), QStringLiteral("HardLink"),
+                                         QStringLiteral("SymLink"),  QStringLiteral("TestName")};
+    if (!plain.match(name).hasMatch())
+        return false;
+    const QString tag = name.section(QLatin1Char(':'), -1);
+    return !fileTags.contains(tag, Qt::CaseInsensitive);
+}
+
+bool isIptc(const QString &name)
+{
+    return name.section(QLatin1Char(':'), 0, 0).compare(QLatin1String("IPTC"), Qt::CaseInsensitive) == 0 &&
+           name.contains(QLatin1Char(':'));
+}
+
+} // namespace ExifTagName

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Tag names reach exiftool inside "-NAME=VALUE" arguments, so a name is
+// accepted only in the plain form "Group:Name" (letters, digits, "-" and "_",
+// each part starting with a letter, digit or "_"; any number of group
+// prefixes). That keeps out "<" (which would copy another file's contents
+// into the image), ">", "=", option-like names, and the pseudo-tags that move,
+// rename or link the file (FileName, Directory, FilePath, HardLink, SymLink,
+// TestName).
+namespace ExifTagName {
+bool isAllowed(const QString &name);
+// True when the name's first group is IPTC (case-insensitive).
+bool isIptc(const QString &name);
+}

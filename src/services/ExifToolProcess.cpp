@@ -1,0 +1,49 @@
+#include "services/ExifToolProcess.h"
+
+#include <QProcess>
+#include <QStringDecoder>
+
+namespace {
+
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs)
+{
+    ProcessResult result;
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        result.error = process.errorString();
+        return result;
+    }
+    // waitForFinished keeps reading both pipes into QProcess's buffers, so a
+    // child that prints more than a pipe holds never stalls.
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(-1);
+        result.output = strictUtf8(process.readAllStandardOutput());
+        result.error = QStringLiteral("did not finish within %1 seconds and was stopped").arg(timeoutMs / 1000);
+        return result;
+    }
+    result.output = strictUtf8(process.readAllStandardOutput());
+    result.error = strictUtf8(process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        if (!result.error || result.error->isEmpty())
+            result.error = process.errorString();
+        return result;
+    }
+    result.status = process.exitCode();
+    return result;
+}

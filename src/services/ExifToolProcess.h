@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What one run of a child program gave.
+struct ProcessResult
+{
+    std::optional<QString> output; // stdout as UTF-8; absent when invalid or the program did not start
+    std::optional<QString> error;  // stderr as UTF-8, or why the program did not start or finish
+    int status = -1;               // exit status; -1 when it did not start, crashed or timed out
+};
+
+// One exiftool run is bounded: a hung run (a stalled network mount, a file
+// that sends exiftool into a loop) must not block its service for ever.
+// Five minutes is far beyond any real write, even of a large TIFF.
+inline constexpr int kExifToolRunTimeoutMs = 5 * 60 * 1000;
+
+// Runs `executable` with `arguments` (an argument vector, never a shell),
+// inheriting the environment and working folder, draining stdout and stderr
+// while it runs, and waits for it to exit, at most timeoutMs (then the child is
+// killed). Blocks the calling thread; never call it on the UI thread.
+ProcessResult runProcess(const QString &executable, const QStringList &arguments,
+                         int timeoutMs = kExifToolRunTimeoutMs);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "models/MetadataAdjustmentSettings.h"
+#include "platform/SerialExecutor.h"
+#include "services/ExifToolError.h"
+#include "services/ExifToolProcess.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// Where ExifToolService looks for the exiftool executable: the candidates in
+// order (the first existing executable file wins), then a search of PATH.
+// Tests inject their own.
+struct ExifToolSearch
+{
+    QStringList candidates;
+    std::function<QString()> searchPath; // empty text: nothing found
+
+    // "ExifTool/exiftool" beside the application's executable, then
+    // <prefix>/share/quorvela/ExifTool/exiftool, /usr/local/bin/exiftool,
+    // /usr/bin/exiftool, then PATH (QStandardPaths::findExecutable).
+    static ExifToolSearch standard();
+};
+
+// The application's only bridge to the external exiftool program, which reads
+// and writes EXIF, IPTC and XMP tags. A serialised service: calls run one at a
+// time, in order, on the service's own worker thread, and every exiftool run
+// is synchronous inside its call, so an instance is busy for the whole run.
+// Two instances exist (the application's and MetadataService's); they are
+// independent and may run exiftool at the same time.
+//
+// Every operation first locates the executable (failing with notFound when
+// there is none) and reports failures as ExifToolError through its future.
+// Runs use an argument vector, never a shell; the file is always the last
+// argument and always an absolute path, so a file name that starts with "-"
+// cannot be taken for an option. Writes replace the file in place
+// ("-overwrite_original"); exiftool writes to a temporary file and renames it
+// over the original only on success, so a failed write leaves the file as it
+// was. A file's creation (birth) time cannot be set on Linux, so the
+// "keep the creation date" step of the writes is a no-op here.
+class ExifToolService
+{
+public:
+    explicit ExifToolService(ExifToolSearch search = ExifToolSearch::standard());
+    ~ExifToolService();
+
+    ExifToolService(const ExifToolService &) = delete;
+    ExifToolService &operator=(const ExifToolService &) = delete;
+
+    // The executable's path, or absent. A found path is kept for the life of
+    // the instance; while none is found every call searches again.
+    QFuture<std::optional<QString>> findExifTool();
+
+    // --- Reading ---
+    // Every tag of the file as exiftool reports it with "-json -G" ("Group:Tag"
+    // keys, string, number or array values), "SourceFile" included.
+    // Fails with notFound, executionFailed or invalidOutput.
+    QFuture<QJsonObject> readMetadata(const QString &path);
+    // The editableFields() the file has, as text (lists joined with ", ",
+    // numbers in decimal). Fails only with notFound; any other failure gives
+    // an empty map.
+    QFuture<QMap<QString, QString>> readMetadataFields(const QString &path);
+
+    // --- Writing ---
+    // The AI description into IPTC:Caption-Abstract and XMP:Description, the
+    // keywords into IPTC:Keywords and XMP:Subject (IPTC as UTF-8).
+    QFuture<void> writeAIMetadata(const QString &path, const QString &description, const QStringList &keywords);
+    // One tag; a failure is also logged. List tags typed as "a, b" become two values.
+    QFuture<void> writeField(const QString &path, const QString &field, const QString &value);
+    QFuture<void> deleteField(const QString &path, const QString &field);
+    // Shifts all EXIF dates and the file's modification time by `seconds`.
+    QFuture<void> adjustDates(const QString &path, qint64 seconds);
+    // Sets all EXIF dates and the file's modification time.
+    QFuture<void> setDates(const QString &path, const QDateTime &date);
+    // Sets the calendar day of `date`, keeping the photo's time of day
+    // (EXIF:DateTimeOriginal, else EXIF:CreateDate, else midnight).
+    QFuture<void> setDateOnly(const QString &path, const QDateTime &date);
+    // Several tags in one run; an empty text clears its tag. Nothing runs for
+    // an empty map (but notFound is still reported).
+    QFuture<void> writeFields(const QString &path, const QMap<QString, QString> &fields);
+    // The field edits, then only the first date operation that applies:
+    // specific date-time, else date only, else a non-zero time shift.
+    QFuture<void> applyAdjustments(const QString &path, const MetadataAdjustmentSettings &settings);
+
+    // The 19 tags readMetadataFields asks for, in order.
+    static const QStringList &editableFields();
+    // What to tell a user who has no exiftool.
+    static QString installHint();
+    // "D H:M:S" for a non-negative number of seconds (no leading zeros).
+    static QString shiftText(qint64 seconds);
+
+    // Bounds every run (kExifToolRunTimeoutMs by default); for tests.
+    void setRunTimeout(int milliseconds) { m_runTimeoutMs = milliseconds; }
+
+private:
+    // Bodies of the operations; they run in the service's turn.
+    std::optional<QString> locate();
+    QString requireExecutable();
+    ProcessResult run(const QString &executable, const QStringList &arguments) const;
+    void runChecked(const QString &executable, const QStringList &arguments) const;
+    QMap<QString, QString> readFieldsNow(const QString &path);
+    void writeFieldsNow(const QString &path, const QMap<QString, QString> &fields);
+    void adjustDatesNow(const QString &path, qint64 seconds);
+    void setDatesNow(const QString &path, const QDateTime &date);
+    void setDateOnlyNow(const QString &path, const QDateTime &date);
+
+    ExifToolSearch m_search;
+    std::optional<QString> m_exifToolPath;
+    std::atomic<int> m_runTimeoutMs{kExifToolRunTimeoutMs};
+    SerialExecutor m_executor{QStringLiteral("ExifToolService")};
+};

@@ -1,0 +1,98 @@
+#include "services/MetadataService.h"
+
+#include "platform/ImageLoader.h"
+#include "services/ExifDateText.h"
+
+#include <QPromise>
+
+#include <cmath>
+#include <limits>
+
+MetadataService::MetadataService(std::unique_ptr<ExifToolService> exifToolService, int cacheCapacity)
+    : m_exifToolService(exifToolService ? std::move(exifToolService) : std::make_unique<ExifToolService>())
+    , m_cache(cacheCapacity)
+{
+    m_readPool.setObjectName(QStringLiteral("MetadataService reads"));
+    // Facts are background work: the UI thread and the decoders of visible
+    // thumbnails come first.
+    m_readPool.setThreadPriority(QThread::LowPriority);
+}
+
+MetadataService::~MetadataService()
+{
+    m_executor.waitForIdle();
+    m_readPool.waitForDone();
+}
+
+QFuture<std::optional<FileMetadata>> MetadataService::metadata(const QString &path)
+{
+    auto promise = std::make_shared<QPromise<std::optional<FileMetadata>>>();
+    QFuture<std::optional<FileMetadata>> future = promise->future();
+    promise->start();
+    m_executor.submit([this, path, promise] {
+        const FileCacheKey key = FileCacheKey::of(path);
+        if (std::optional<FileMetadata> cached = m_cache.innerCache().get(key)) {
+            promise->addResult(cached);
+            promise->finish();
+            return;
+        }
+        // The service's turn ends here; the read runs on the pool.
+        m_readPool.start([this, key, promise] {
+            std::optional<FileMetadata> result = readImageProperties(key.path);
+            if (result)
+                m_cache.innerCache().set(key, *result);
+            promise->addResult(result);
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+std::optional<FileMetadata> MetadataService::readImageProperties(const QString &path)
+{
+    const std::optional<ImageProperties> properties = ImageLoader::readProperties(path);
+    if (!properties)
+        return std::nullopt;
+    return extractMetadata(*properties);
+}
+
+FileMetadata MetadataService::extractMetadata(const ImageProperties &properties)
+{
+    FileMetadata metadata;
+    if (properties.dateTimeOriginal)
+        metadata.dateTaken = parseExifDate(*properties.dateTimeOriginal);
+    if (properties.isoSpeedRatings && !properties.isoSpeedRatings->isEmpty()) {
+        const qint64 iso = properties.isoSpeedRatings->first();
+        if (iso >= std::numeric_limits<int>::min() && iso <= std::numeric_limits<int>::max())
+            metadata.iso = int(iso);
+    }
+    metadata.aperture = properties.fNumber;
+    metadata.focalLength = properties.focalLength;
+    if (properties.exposureTime)
+        metadata.shutterSpeed = shutterSpeedText(*properties.exposureTime);
+    metadata.cameraMake = properties.make;
+    metadata.cameraModel = properties.model;
+    if (properties.pixelSize.isValid()) {
+        metadata.width = properties.pixelSize.width();
+        metadata.height = properties.pixelSize.height();
+    }
+    return metadata;
+}
+
+std::optional<QDateTime> MetadataService::parseExifDate(const QString &text)
+{
+    return ExifDateText::parse(text);
+}
+
+std::optional<QString> MetadataService::shutterSpeedText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return std::nullopt;
+    if (seconds >= 1)
+        return QString::asprintf("%.1fs", seconds);
+    const double reciprocal = 1.0 / seconds;
+    // 2^63 itself does not fit; anything below it truncates safely.
+    if (!std::isfinite(reciprocal) || reciprocal >= 9223372036854775808.0)
+        return std::nullopt;
+    return QStringLiteral("1/%1s").arg(qint64(reciprocal));
+}

@@ -1,0 +1,593 @@
+#include "platform/LogSink.h"
+#include "services/ExifToolService.h"
+#include "support/TestFiles.h"
+
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+
+// A stand-in for exiftool that records each run's arguments (NUL-separated,
+// one file per run) and answers with the canned stdout, stderr and status
+// found beside it.
+const char *fakeScript = R"SH(#!/bin/sh
+dir=$(dirname "$0")
+n=$(cat "$dir/count" 2>/dev/null || echo 0)
+n=$((n + 1))
+echo "$n" > "$dir/count"
+printf '%s\0' "$@" > "$dir/argv-$n"
+if [ -e "$dir/hang" ]; then exec sleep 600; fi
+if [ -e "$dir/stdout" ]; then cat "$dir/stdout"; fi
+if [ -e "$dir/stderr" ]; then cat "$dir/stderr" >&2; fi
+exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
+)SH";
+
+template <typename T>
+T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+// The error an operation ended with, or absent when it succeeded.
+template <typename T>
+std::optional<ExifToolError> failureOf(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const ExifToolError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The exiftool bridge against a recording fake (exact argument lists, search
+// order, failure rules) and against the real /usr/bin/exiftool.
+class TestExifToolService : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_fakeDir;
+    QString m_fake;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void resetFake()
+    {
+        QDir(m_fakeDir).removeRecursively();
+        QDir().mkpath(m_fakeDir);
+        m_fake = TestFiles::createFile(m_fakeDir + "/exiftool", fakeScript);
+        QFile::setPermissions(m_fake, QFile::permissions(m_fake) | QFile::ExeOwner);
+    }
+    void setFakeAnswer(const QByteArray &stdoutText, int status = 0, const QByteArray &stderrText = {})
+    {
+        TestFiles::createFile(m_fakeDir + "/stdout", stdoutText);
+        TestFiles::createFile(m_fakeDir + "/status", QByteArray::number(status));
+        if (!stderrText.isNull())
+            TestFiles::createFile(m_fakeDir + "/stderr", stderrText);
+    }
+    int fakeRuns() const { return TestFiles::readAll(m_fakeDir + "/count").trimmed().toInt(); }
+    QStringList fakeArguments(int run) const
+    {
+        QByteArray bytes = TestFiles::readAll(m_fakeDir + QStringLiteral("/argv-%1").arg(run));
+        bytes.chop(1);
+        QStringList arguments;
+        for (const QByteArray &argument : bytes.split('\0'))
+            arguments.append(QString::fromUtf8(argument));
+        return arguments;
+    }
+    ExifToolSearch fakeSearch() const { return ExifToolSearch{{m_fake}, {}}; }
+    static ExifToolSearch nothing() { return ExifToolSearch{{}, [] { return QString(); }}; }
+    static MetadataAdjustmentSettings titleEdit()
+    {
+        MetadataAdjustmentSettings settings;
+        settings.enabled = true;
+        settings.fieldEdits = {{"XMP:Title", "t"}};
+        return settings;
+    }
+    static ExifToolSearch real() { return ExifToolSearch{{QStringLiteral("/usr/bin/exiftool")}, {}}; }
+
+    QString makePhoto(const QString &name)
+    {
+        const QString file = path(name);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        if (!image.save(file, "jpeg"))
+            return {};
+        return file;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_fakeDir = path("fake");
+        QVERIFY(QFileInfo(QStringLiteral("/usr/bin/exiftool")).isExecutable());
+    }
+
+    void init() { resetFake(); }
+
+    // --- Locating ---
+
+    void searchOrder()
+    {
+        const QString bundled = TestFiles::createFile(path("app/ExifTool/exiftool"), "#!/bin/sh\n");
+        QFile::setPermissions(bundled, QFile::permissions(bundled) | QFile::ExeOwner);
+        const QString notExecutable = TestFiles::createFile(path("plain/exiftool"), "#!/bin/sh\n");
+        QFile::setPermissions(notExecutable, QFile::ReadOwner | QFile::WriteOwner);
+        int pathSearches = 0;
+        ExifToolService service(ExifToolSearch{{path("missing/exiftool"), notExecutable, bundled, m_fake},
+                                               [&] { return ++pathSearches, m_fake; }});
+        QCOMPARE(await(service.findExifTool()), std::optional<QString>(bundled));
+        QCOMPARE(pathSearches, 0);
+    }
+
+    void standardSearchFollowsTheLinuxOrder()
+    {
+        const ExifToolSearch search = ExifToolSearch::standard();
+        QCOMPARE(search.candidates.size(), 4);
+        QCOMPARE(search.candidates[0], QCoreApplication::applicationDirPath() + "/ExifTool/exiftool");
+        QVERIFY(search.candidates[1].endsWith("/share/quorvela/ExifTool/exiftool"));
+        QCOMPARE(search.candidates.mid(2), (QStringList{"/usr/local/bin/exiftool", "/usr/bin/exiftool"}));
+        ExifToolService service;
+        QCOMPARE(await(service.findExifTool()), std::optional<QString>("/usr/bin/exiftool"));
+    }
+
+    void searchPathIsTrimmedAndChecked()
+    {
+        int searches = 0;
+        QString answer = m_fake + "\n";
+        ExifToolService service(ExifToolSearch{{}, [&] { return ++searches, answer; }});
+        QCOMPARE(await(service.findExifTool()), std::optional<QString>(m_fake));
+        QCOMPARE(await(service.findExifTool()), std::optional<QString>(m_fake));
+        QCOMPARE(searches, 1); // kept once found
+
+        answer = path("fake/count"); // not executable
+        ExifToolService other(ExifToolSearch{{}, [&] { return ++searches, answer; }});
+        QCOMPARE(await(other.findExifTool()), std::nullopt);
+        QCOMPARE(await(other.findExifTool()), std::nullopt);
+        QCOMPARE(searches, 3); // nothing stored: searched again
+    }
+
+    void everyOperationReportsNotFound()
+    {
+        int searches = 0;
+        ExifToolService service(ExifToolSearch{{path("none")}, [&] { return ++searches, QString(); }});
+        const QString file = path("any.jpg");
+        const QList<std::optional<ExifToolError>> failures = {
+            failureOf(service.readMetadata(file)),
+            failureOf(service.readMetadataFields(file)),
+            failureOf(service.writeAIMetadata(file, "d", {"k"})),
+            failureOf(service.writeField(file, "IPTC:City", "x")),
+            failureOf(service.deleteField(file, "IPTC:City")),
+            failureOf(service.adjustDates(file, 60)),
+            failureOf(service.setDates(file, QDateTime::currentDateTime())),
+            failureOf(service.setDateOnly(file, QDateTime::currentDateTime())),
+            failureOf(service.writeFields(file, {})),
+            failureOf(service.applyAdjustments(file, titleEdit())),
+        };
+        for (const auto &failure : failures) {
+            QVERIFY(failure);
+            QCOMPARE(failure->kind(), ExifToolError::Kind::notFound);
+            QCOMPARE(failure->errorDescription(),
+                     "ExifTool not found. Please install it or ensure it's bundled with the app.");
+        }
+        QCOMPARE(searches, failures.size()); // every call searched again
+        QCOMPARE(ExifToolService::installHint(), "Install via: sudo apt install libimage-exiftool-perl");
+    }
+
+    // --- Exact argument lists ---
+
+    void argumentLists_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QStringList>("expected"); // without the trailing path
+        const QStringList utf8 = {"-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8"};
+        const QStringList sep = {"-sep", ", "};
+        QTest::newRow("AI metadata") << 0
+                                     << QStringList{"-overwrite_original"} + utf8 +
+                                            QStringList{"-IPTC:Caption-Abstract=A dog", "-IPTC:Keywords=dog",
+                                                        "-IPTC:Keywords=beach", "-XMP:Description=A dog",
+                                                        "-XMP:Subject=dog", "-XMP:Subject=beach"};
+        QTest::newRow("AI metadata, no keywords")
+            << 1 << QStringList{"-overwrite_original"} + utf8 +
+                        QStringList{"-IPTC:Caption-Abstract=A dog", "-XMP:Description=A dog"};
+        QTest::newRow("AI metadata, empty description clears")
+            << 2 << QStringList{"-overwrite_original"} + utf8 +
+                        QStringList{"-IPTC:Caption-Abstract=", "-IPTC:Keywords=k", "-XMP:Description=", "-XMP:Subject=k"};
+        QTest::newRow("one field") << 3 << QStringList{"-overwrite_original"} + sep + QStringList{"-XMP:Title=-x \"y\""};
+        QTest::newRow("one IPTC field")
+            << 4 << QStringList{"-overwrite_original"} + utf8 + sep + QStringList{"-IPTC:City=Zürich"};
+        QTest::newRow("delete field") << 5 << QStringList{"-overwrite_original", "-IPTC:City="};
+        QTest::newRow("plus 90 minutes") << 6
+                                         << QStringList{"-overwrite_original", "-AllDates+=0 1:30:0",
+                                                        "-FileModifyDate+=0 1:30:0"};
+        QTest::newRow("minus 1d 1h 1m 1s") << 7
+                                           << QStringList{"-overwrite_original", "-AllDates-=1 1:1:1",
+                                                          "-FileModifyDate-=1 1:1:1"};
+        QTest::newRow("zero shift still runs") << 8
+                                               << QStringList{"-overwrite_original", "-AllDates+=0 0:0:0",
+                                                              "-FileModifyDate+=0 0:0:0"};
+        QTest::newRow("set dates") << 9
+                                   << QStringList{"-overwrite_original", "-AllDates=2024:03:03 14:05:09",
+                                                  "-FileModifyDate=2024:03:03 14:05:09"};
+        QTest::newRow("field set") << 10
+                                   << QStringList{"-overwrite_original"} + utf8 + sep +
+                                          QStringList{"-EXIF:Artist=", "-IPTC:Keywords=a, b", "-XMP:Title=T"};
+    }
+
+    void argumentLists()
+    {
+        QFETCH(int, operation);
+        QFETCH(QStringList, expected);
+        ExifToolService service(fakeSearch());
+        const QString file = path("target.jpg");
+        const QDateTime date(QDate(2024, 3, 3), QTime(14, 5, 9));
+        QFuture<void> run;
+        switch (operation) {
+        case 0: run = service.writeAIMetadata(file, "A dog", {"dog", "beach"}); break;
+        case 1: run = service.writeAIMetadata(file, "A dog", {}); break;
+        case 2: run = service.writeAIMetadata(file, "", {"k"}); break;
+        case 3: run = service.writeField(file, "XMP:Title", "-x \"y\""); break;
+        case 4: run = service.writeField(file, "IPTC:City", "Zürich"); break;
+        case 5: run = service.deleteField(file, "IPTC:City"); break;
+        case 6: run = service.adjustDates(file, 90 * 60); break;
+        case 7: run = service.adjustDates(file, -(86400 + 3600 + 60 + 1)); break;
+        case 8: run = service.adjustDates(file, 0); break;
+        case 9: run = service.setDates(file, date); break;
+        case 10:
+            run = service.writeFields(file, {{"XMP:Title", "T"}, {"IPTC:Keywords", "a, b"}, {"EXIF:Artist", ""}});
+            break;
+        }
+        QVERIFY(!failureOf(run));
+        QCOMPARE(fakeRuns(), 1);
+        QCOMPARE(fakeArguments(1), expected + QStringList{file});
+    }
+
+    void emptyFieldSetRunsNothing()
+    {
+        ExifToolService service(fakeSearch());
+        QVERIFY(!failureOf(service.writeFields(path("x.jpg"), {})));
+        QCOMPARE(fakeRuns(), 0);
+    }
+
+    // A relative name that looks like an option still reaches exiftool as an
+    // absolute path.
+    void fileArgumentIsAlwaysAbsolute()
+    {
+        ExifToolService service(fakeSearch());
+        QVERIFY(!failureOf(service.deleteField("-delete_original.jpg", "XMP:Title")));
+        QCOMPARE(fakeArguments(1).last(), QDir::current().absoluteFilePath("-delete_original.jpg"));
+    }
+
+    void unsafeTagNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("reads another file") << "ThumbnailImage<";
+        QTest::newRow("renames the file") << "FileName";
+        QTest::newRow("moves the file") << "System:Directory";
+        QTest::newRow("links") << "HardLink";
+        QTest::newRow("assignment inside") << "XMP:Title=x";
+        QTest::newRow("option-like") << "-all";
+        QTest::newRow("empty") << "";
+        QTest::newRow("space") << "XMP:Ti tle";
+    }
+
+    void unsafeTagNamesAreRefused()
+    {
+        QFETCH(QString, tag);
+        ExifToolService service(fakeSearch());
+        const auto viaWriteField = failureOf(service.writeField(path("x.jpg"), tag, "v"));
+        const auto viaDelete = failureOf(service.deleteField(path("x.jpg"), tag));
+        const auto viaFields = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "ok"}, {tag, "v"}}));
+        for (const auto &failure : {viaWriteField, viaDelete, viaFields}) {
+            QVERIFY(failure);
+            QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        }
+        QCOMPARE(fakeRuns(), 0);
+    }
+
+    void applyAdjustmentsRunsOnlyTheFirstDateOperation()
+    {
+        ExifToolService service(fakeSearch());
+        MetadataAdjustmentSettings settings;
+        settings.enabled = true;
+        settings.fieldEdits = {{"XMP:Title", "T"}};
+        settings.setSpecificDateTime = true;
+        settings.specificDateTime = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5));
+        settings.setDateOnly = true;
+        settings.specificDate = QDateTime(QDate(2021, 1, 1), QTime(0, 0));
+        settings.adjustTime = true;
+        settings.timeAdjustmentHours = 2;
+        QVERIFY(!failureOf(service.applyAdjustments(path("x.jpg"), settings)));
+        QCOMPARE(fakeRuns(), 2);
+        QCOMPARE(fakeArguments(1).mid(1, 3), (QStringList{"-sep", ", ", "-XMP:Title=T"}));
+        QCOMPARE(fakeArguments(2)[1], "-AllDates=2020:01:02 03:04:05");
+
+        // Only a shift: it runs, with the subtracted total.
+        resetFake();
+        settings = {};
+        settings.enabled = true;
+        settings.adjustTime = true;
+        settings.timeAdjustmentMinutes = 90;
+        settings.timeAdjustmentDirection = TimeAdjustmentDirection::subtract;
+        QVERIFY(!failureOf(service.applyAdjustments(path("x.jpg"), settings)));
+        QCOMPARE(fakeRuns(), 1);
+        QCOMPARE(fakeArguments(1)[1], "-AllDates-=0 1:30:0");
+    }
+
+    void disabledAdjustmentsRunNothing()
+    {
+        ExifToolService service(fakeSearch());
+        MetadataAdjustmentSettings settings;
+        settings.fieldEdits = {{"XMP:Title", "T"}};
+        settings.setSpecificDateTime = true;
+        settings.specificDateTime = QDateTime::currentDateTime();
+        settings.adjustTime = true;
+        settings.timeAdjustmentSeconds = 5;
+        QVERIFY(!failureOf(service.applyAdjustments(path("x.jpg"), settings)));
+        QCOMPARE(fakeRuns(), 0);
+    }
+
+    void offsetsOutOfRangeFailWithoutRunning()
+    {
+        ExifToolService service(fakeSearch());
+        auto failure = failureOf(service.adjustDates(path("x.jpg"), std::numeric_limits<qint64>::min()));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        MetadataAdjustmentSettings settings;
+        settings.enabled = true;
+        settings.adjustTime = true;
+        settings.timeAdjustmentHours = std::numeric_limits<qint64>::max() / 1000;
+        QVERIFY(failureOf(service.applyAdjustments(path("x.jpg"), settings)));
+        QCOMPARE(fakeRuns(), 0);
+    }
+
+    void setDateOnlyKeepsTheTimeOfDay_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("original date") << QByteArray(R"([{"SourceFile":"x","EXIF:DateTimeOriginal":"2021:06:01 14:05:09",
+                                                         "EXIF:CreateDate":"2021:06:01 08:00:00"}])")
+                                       << "2024:03:03 14:05:09";
+        QTest::newRow("create date only") << QByteArray(R"([{"SourceFile":"x","EXIF:CreateDate":"2021:06:01 08:00:01"}])")
+                                          << "2024:03:03 08:00:01";
+        QTest::newRow("unparsable original") << QByteArray(R"([{"EXIF:DateTimeOriginal":"junk","EXIF:CreateDate":"2021:06:01 08:00:01"}])")
+                                             << "2024:03:03 00:00:00";
+        QTest::newRow("no dates") << QByteArray("[]") << "2024:03:03 00:00:00";
+    }
+
+    void setDateOnlyKeepsTheTimeOfDay()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, written);
+        setFakeAnswer(json);
+        ExifToolService service(fakeSearch());
+        QVERIFY(!failureOf(service.setDateOnly(path("x.jpg"), QDateTime(QDate(2024, 3, 3), QTime(22, 47)))));
+        QCOMPARE(fakeRuns(), 2);
+        QCOMPARE(fakeArguments(1).mid(0, 3), (QStringList{"-json", "-G", "-IPTC:Caption-Abstract"}));
+        QCOMPARE(fakeArguments(1).size(), 2 + 19 + 1);
+        QCOMPARE(fakeArguments(2).mid(1, 2), (QStringList{"-AllDates=" + written, "-FileModifyDate=" + written}));
+    }
+
+    // --- Reading and failures against the fake ---
+
+    void emptyJsonArray()
+    {
+        setFakeAnswer("[]");
+        ExifToolService service(fakeSearch());
+        const auto failure = failureOf(service.readMetadata(path("x.jpg")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::invalidOutput);
+        QCOMPARE(failure->errorDescription(), "ExifTool returned invalid output");
+        QVERIFY(await(service.readMetadataFields(path("x.jpg"))).isEmpty());
+        QCOMPARE(fakeArguments(1), (QStringList{"-json", "-G", path("x.jpg")}));
+    }
+
+    void fieldValuesAsText()
+    {
+        setFakeAnswer(R"([{"SourceFile":"/x.jpg","IPTC:Keywords":["alpha","beta"],"EXIF:ISO":200,
+                          "XMP:Rating":2.5,"XMP:Flag":true,"IPTC:City":"Zürich","XMP:Mixed":[1,"two"]}])");
+        ExifToolService service(fakeSearch());
+        const QMap<QString, QString> fields = await(service.readMetadataFields(path("x.jpg")));
+        QCOMPARE(fields.value("IPTC:Keywords"), "alpha, beta");
+        QCOMPARE(fields.value("EXIF:ISO"), "200");
+        QCOMPARE(fields.value("XMP:Rating"), "2.5");
+        QCOMPARE(fields.value("XMP:Flag"), "1");
+        QCOMPARE(fields.value("IPTC:City"), "Zürich");
+        QCOMPARE(fields.value("XMP:Mixed"), "1, two");
+        QVERIFY(!fields.contains("SourceFile"));
+        QCOMPARE(await(service.readMetadata(path("x.jpg"))).value("SourceFile").toString(), "/x.jpg");
+    }
+
+    void failureMessages_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("empty stderr still wins") << QByteArray("on stdout") << QByteArray("")
+                                                 << "ExifTool failed: ";
+        QTest::newRow("stderr") << QByteArray("on stdout") << QByteArray("Error: bad") << "ExifTool failed: Error: bad";
+        QTest::newRow("invalid UTF-8 stderr") << QByteArray("on stdout") << QByteArray("\xff\xfe")
+                                              << "ExifTool failed: on stdout";
+    }
+
+    void failureMessages()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QFETCH(QString, description);
+        setFakeAnswer(out, 1, err);
+        ExifToolService service(fakeSearch());
+        const auto failure = failureOf(service.readMetadata(path("x.jpg")));
+        QVERIFY(failure);
+        QCOMPARE(failure->errorDescription(), description);
+        QVERIFY(await(service.readMetadataFields(path("x.jpg"))).isEmpty());
+    }
+
+    void writeFieldFailureIsLogged()
+    {
+        setFakeAnswer("", 1, "Error: cannot write");
+        QStringList lines;
+        LogSink::setSink([&](const LogRecord &record) { lines.append(record.category + " " + record.line); });
+        ExifToolService service(fakeSearch());
+        const auto failure = failureOf(service.writeField(path("x.jpg"), "IPTC:City", "x"));
+        LogSink::setSink({});
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), "IPTC:City: Error: cannot write");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith("ExifTool "));
+        QVERIFY(lines[0].endsWith("ExifTool writeField failed for IPTC:City: Error: cannot write"));
+    }
+
+    void largeOutputDoesNotStall()
+    {
+        QByteArray json = "[{\"SourceFile\":\"x\"";
+        for (int i = 0; i < 20000; ++i)
+            json += ",\"XMP:Tag" + QByteArray::number(i) + "\":\"" + QByteArray(20, 'v') + "\"";
+        json += "}]";
+        QVERIFY(json.size() > 500000);
+        setFakeAnswer(json, 0, QByteArray(200000, 'e'));
+        ExifToolService service(fakeSearch());
+        QCOMPARE(await(service.readMetadata(path("x.jpg"))).size(), 20001);
+    }
+
+    void hungRunFails()
+    {
+        TestFiles::createFile(m_fakeDir + "/hang");
+        ExifToolService service(fakeSearch());
+        service.setRunTimeout(300);
+        const auto failure = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}}));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        QVERIFY(failure->message().contains("did not finish"));
+    }
+
+    void exifToolThatCannotStart()
+    {
+        ExifToolService service(fakeSearch());
+        QVERIFY(await(service.findExifTool()));
+        QFile::remove(m_fake); // removed after it was located
+        const auto failure = failureOf(service.readMetadata(path("x.jpg")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        QVERIFY(!failure->message().isEmpty());
+    }
+
+    // --- The real exiftool ---
+
+    void readsAllTagsGrouped()
+    {
+        const QString file = makePhoto("tagged.jpg");
+        ExifToolService service(real());
+        QVERIFY(!failureOf(service.writeFields(file, {{"EXIF:Make", "Quorvela"}, {"XMP:Title", "Title"}})));
+        const QJsonObject tags = await(service.readMetadata(file));
+        QCOMPARE(tags.value("SourceFile").toString(), file);
+        QCOMPARE(tags.value("EXIF:Make").toString(), "Quorvela");
+        QCOMPARE(tags.value("XMP:Title").toString(), "Title");
+        QCOMPARE(tags.value("File:FileType").toString(), "JPEG");
+        QCOMPARE(tags.value("File:ImageWidth").toInt(), 64);
+    }
+
+    void aiMetadataRoundTrip()
+    {
+        const QString file = makePhoto("ai.jpg");
+        ExifToolService service(real());
+        const QStringList keywords = {"犬", "Ελληνικά", "plage", "-leading", "café"};
+        const QString description = "Ein Hund am Strand — 海辺の犬";
+        QVERIFY(!failureOf(service.writeAIMetadata(file, description, keywords)));
+        const QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("IPTC:Caption-Abstract"), description);
+        QCOMPARE(fields.value("XMP:Description"), description);
+        QCOMPARE(fields.value("IPTC:Keywords"), keywords.join(", "));
+        QCOMPARE(fields.value("XMP:Subject"), keywords.join(", "));
+    }
+
+    void awkwardValuesSurvive_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("newlines") << "XMP:Description" << "line one\nline two\n\nend";
+        QTest::newRow("quotes") << "XMP:Title" << "He said \"hi\" and 'bye' `x` $HOME";
+        QTest::newRow("non-Latin IPTC") << "IPTC:City" << "Москва 東京";
+        QTest::newRow("leading dash") << "IPTC:ObjectName" << "-overwrite_original";
+        QTest::newRow("option-like EXIF") << "EXIF:Artist" << "-all=";
+    }
+
+    void awkwardValuesSurvive()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, value);
+        const QString file = makePhoto(QStringLiteral("awkward-%1.jpg").arg(QTest::currentDataTag()));
+        ExifToolService service(real());
+        QVERIFY(!failureOf(service.writeField(file, tag, value)));
+        QCOMPARE(await(service.readMetadataFields(file)).value(tag), value);
+    }
+
+    void singleFieldsAndFieldSets()
+    {
+        const QString file = makePhoto("-dash name.jpg");
+        ExifToolService service(real());
+        QVERIFY(!failureOf(service.writeField(file, "IPTC:Keywords", "red, green")));
+        QCOMPARE(await(service.readMetadata(file)).value("IPTC:Keywords").toArray(),
+                 (QJsonArray{"red", "green"}));
+        QVERIFY(!failureOf(service.writeFields(file, {{"XMP:Creator", "Ann"}, {"EXIF:Copyright", "(c) Ann"},
+                                                      {"IPTC:Keywords", ""}})));
+        QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("XMP:Creator"), "Ann");
+        QCOMPARE(fields.value("EXIF:Copyright"), "(c) Ann");
+        QVERIFY(!fields.contains("IPTC:Keywords"));
+        QVERIFY(!failureOf(service.deleteField(file, "XMP:Creator")));
+        QVERIFY(!await(service.readMetadataFields(file)).contains("XMP:Creator"));
+    }
+
+    void datesShiftedSetAndSetDateOnly()
+    {
+        const QString file = makePhoto("dated.jpg");
+        ExifToolService service(real());
+        QVERIFY(!failureOf(service.setDates(file, QDateTime(QDate(2021, 6, 1), QTime(14, 5, 9)))));
+        QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:DateTimeOriginal"), "2021:06:01 14:05:09");
+        QCOMPARE(QFileInfo(file).lastModified(), QDateTime(QDate(2021, 6, 1), QTime(14, 5, 9)));
+
+        QVERIFY(!failureOf(service.adjustDates(file, 90 * 60)));
+        QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:CreateDate"), "2021:06:01 15:35:09");
+        QVERIFY(!failureOf(service.adjustDates(file, -(86400 + 3600 + 60 + 1))));
+        QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:DateTimeOriginal"), "2021:05:31 14:34:08");
+
+        QVERIFY(!failureOf(service.setDateOnly(file, QDateTime(QDate(2024, 3, 3), QTime(23, 59)))));
+        QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:DateTimeOriginal"), "2024:03:03 14:34:08");
+    }
+
+    // exiftool replaces the file only after a complete write: a failed or
+    // refused write leaves it byte for byte.
+    void failedWritesLeaveTheFileUntouched()
+    {
+        const QString text = TestFiles::createFile(path("notes.jpg"), "plain text, not a picture\n");
+        const QString photo = makePhoto("kept.jpg");
+        const QByteArray textBefore = TestFiles::readAll(text), photoBefore = TestFiles::readAll(photo);
+        ExifToolService service(real());
+        const auto failure = failureOf(service.writeField(text, "IPTC:City", "x"));
+        QVERIFY(failure);
+        QVERIFY(failure->message().startsWith("IPTC:City: "));
+        QVERIFY(failureOf(service.writeFields(photo, {{"ThumbnailImage<", "/etc/passwd"}})));
+        QVERIFY(failureOf(service.writeFields(photo, {{"FileName", "moved.jpg"}})));
+        QCOMPARE(TestFiles::readAll(text), textBefore);
+        QCOMPARE(TestFiles::readAll(photo), photoBefore);
+        QVERIFY(!QFile::exists(path("moved.jpg")));
+    }
+
+    void missingFileFails()
+    {
+        ExifToolService service(real());
+        QVERIFY(failureOf(service.readMetadata(path("absent.jpg"))));
+        QVERIFY(await(service.readMetadataFields(path("absent.jpg"))).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExifToolService)
+#include "tst_exiftoolservice.moc"
