@@ -49,3 +49,8 @@ QFuture<FolderListingResult> FolderListing::listAsync(const QString &folder)
 {
     return QtConcurrent::run(&listingPool(), [folder] { return list(folder); });
 }
+
+void FolderListing::waitForDone()
+{
+    listingPool().waitForDone();
+}

@@ -23,4 +23,6 @@ struct FolderListingResult
 namespace FolderListing {
 FolderListingResult list(const QString &folder);
 QFuture<FolderListingResult> listAsync(const QString &folder);
+// Blocks until every listing started so far has finished (tests and shutdown).
+void waitForDone();
 }
