@@ -500,7 +500,6 @@ private Q_SLOTS:
         SelectionState &selection = m_appState->selectionState();
 
         state.setSelection({sub.primaryFile(), a.primaryFile()});
-        QVERIFY(state.isLoadingMetadata());
         QTRY_VERIFY(!state.isLoadingMetadata());
         QCOMPARE(state.selectedFileMetadata()->iso, std::optional<int>(400));
         QCOMPARE(asked, QStringList{path + "/a.jpg"});
@@ -536,6 +535,7 @@ private Q_SLOTS:
         });
         slow.start();
         state.setSelection({itemNamed(state, "a.jpg").primaryFile()});
+        QVERIFY(state.isLoadingMetadata());
         state.setSelection({itemNamed(state, "b.jpg").primaryFile()});
         QTRY_COMPARE(state.selectedFileMetadata()->iso, std::optional<int>(800));
         FileMetadata stale;
