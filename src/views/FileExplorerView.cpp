@@ -82,7 +82,14 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
             this, &FileExplorerView::pathChanged);
     connect(&appState.preferencesState(), &PreferencesState::fileTypeFilterChanged, m_state,
             [this] { m_state->updateDisplayItems(); });
-    connect(&appState.selectionState(), &SelectionState::activePaneChanged, this, qOverload<>(&QWidget::update));
+    // The shade changes only when the pane gains or loses the active role.
+    m_wasActive = m_state->isActivePane();
+    connect(&appState.selectionState(), &SelectionState::activePaneChanged, this, [this] {
+        if (m_state->isActivePane() != m_wasActive) {
+            m_wasActive = !m_wasActive;
+            update();
+        }
+    });
     connect(m_breadcrumb, &PathBreadcrumb::navigateRequested, m_state,
             [this](const QString &folder) { m_state->setPath(folder); });
     connect(m_state, &ExplorerPaneState::contentStateChanged, this, &FileExplorerView::updateContent);

@@ -65,4 +65,5 @@ private:
     ExplorerListView *m_list = nullptr;
     QString m_shownPath;
     bool m_hasLoaded = false;
+    bool m_wasActive = false;
 };
