@@ -1,9 +1,11 @@
 #include "views/MainWindow.h"
 
 #include "app/state/AppState.h"
+#include "views/SettingsWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 MainWindow::MainWindow(AppState &appState, QWidget *parent)
@@ -13,10 +15,26 @@ MainWindow::MainWindow(AppState &appState, QWidget *parent)
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);
     setCentralWidget(new QWidget(this));
+
+    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QAction *preferences = editMenu->addAction(QStringLiteral("Preferences…"), this, &MainWindow::showSettings);
+    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setMenuRole(QAction::PreferencesRole);
+}
+
+void MainWindow::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = new SettingsWindow(m_appState, this);
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The Settings window is a top-level window of its own; closing the main
+    // window ends the application even while it is open.
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         QCoreApplication::quit();

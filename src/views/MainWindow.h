@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class AppState;
+class SettingsWindow;
 
 // The one main window: titled "Quorvela", never smaller than 1200 by 700.
 // Closing it quits the application, even while another window is open.
@@ -15,9 +16,14 @@ public:
 
     explicit MainWindow(AppState &appState, QWidget *parent = nullptr);
 
+    // Shows the Settings window, creating it on first use.
+    void showSettings();
+    SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     AppState &m_appState;
+    SettingsWindow *m_settingsWindow = nullptr;
 };

@@ -1,0 +1,59 @@
+#include "app/state/AppState.h"
+#include "platform/LogSink.h"
+#include "views/MainWindow.h"
+#include "views/SettingsWindow.h"
+
+#include <QMenuBar>
+#include <QtTest>
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { LogSink::setSink([](const LogRecord &) {}); }
+
+    void titleAndMinimumSize()
+    {
+        AppState state;
+        MainWindow window(state);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quorvela"));
+        window.resize(800, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.width() >= 1200);
+        QVERIFY(window.height() >= 700);
+        QCOMPARE(window.minimumSize(), QSize(1200, 700));
+    }
+
+    void preferencesOpenTheSettingsWindowOnTheSameState()
+    {
+        AppState state;
+        MainWindow window(state);
+        QAction *preferences = nullptr;
+        for (QAction *menu : window.menuBar()->actions())
+            for (QAction *action : menu->menu()->actions())
+                if (action->text() == QStringLiteral("Preferences…"))
+                    preferences = action;
+        QVERIFY(preferences);
+        QCOMPARE(preferences->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+        preferences->trigger();
+        QVERIFY(window.settingsWindow());
+        QVERIFY(window.settingsWindow()->isWindow());
+        QVERIFY(window.settingsWindow()->isVisible());
+    }
+
+    void closingTheMainWindowQuitsEvenWithSettingsOpen()
+    {
+        AppState state;
+        MainWindow window(state);
+        window.show();
+        window.showSettings();
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        // Guard only: if closing failed to quit, end the loop with an error code.
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
