@@ -12,7 +12,16 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.quorvela.app"));
 
     AppState appState;
-    MainWindow window(appState);
+    auto paneFactory = [](PaneIdentifier pane) {
+        // Replaced by the explorer pane.
+        auto *placeholder = new QWidget;
+        placeholder->setObjectName(pane == PaneIdentifier::left ? QStringLiteral("leftPane")
+                                                                : QStringLiteral("rightPane"));
+        placeholder->setAutoFillBackground(true);
+        placeholder->setBackgroundRole(QPalette::Base);
+        return placeholder;
+    };
+    MainWindow window(appState, paneFactory);
     window.resize(1440, 860);
     window.show();
     return application.exec();

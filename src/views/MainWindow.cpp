@@ -6,15 +6,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QWidget>
 
-MainWindow::MainWindow(AppState &appState, QWidget *parent)
+MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory,
+                       MainView::PreviewFactory previewFactory, QWidget *parent)
     : QMainWindow(parent)
     , m_appState(appState)
 {
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);
-    setCentralWidget(new QWidget(this));
+    m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
+    setCentralWidget(m_mainView);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction *preferences = editMenu->addAction(QStringLiteral("Preferences…"), this, &MainWindow::showSettings);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "views/MainView.h"
+
 #include <QMainWindow>
 
 class AppState;
 class SettingsWindow;
 
-// The one main window: titled "Quorvela", never smaller than 1200 by 700.
-// Closing it quits the application, even while another window is open.
+// The one main window: titled "Quorvela", never smaller than 1200 by 700, with
+// the MainView as its content. Closing it quits the application, even while
+// another window is open.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -14,7 +17,10 @@ public:
     static constexpr int minimumWidth = 1200;
     static constexpr int minimumHeight = 700;
 
-    explicit MainWindow(AppState &appState, QWidget *parent = nullptr);
+    MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory = {},
+               QWidget *parent = nullptr);
+
+    MainView *mainView() const { return m_mainView; }
 
     // Shows the Settings window, creating it on first use.
     void showSettings();
@@ -26,4 +32,5 @@ protected:
 private:
     AppState &m_appState;
     SettingsWindow *m_settingsWindow = nullptr;
+    MainView *m_mainView = nullptr;
 };

@@ -138,6 +138,10 @@ private Q_SLOTS:
         QVERIFY(storedList(QStringLiteral("favoritesBookmarks")).contains(unplugged));
         QVERIFY(storedList(QStringLiteral("recentFoldersBookmarks")).contains(unplugged));
         QCOMPARE(storedList(QStringLiteral("recentFoldersBookmarks")).first(), present);
+
+        state->clearRecentFolders();
+        QVERIFY(storedList(QStringLiteral("recentFoldersBookmarks")).isEmpty());
+        QVERIFY(storedList(QStringLiteral("favoritesBookmarks")).contains(unplugged));
     }
 
     void recentFoldersKeepTenNewestFirst()

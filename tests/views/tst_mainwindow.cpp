@@ -15,7 +15,7 @@ private Q_SLOTS:
     void titleAndMinimumSize()
     {
         AppState state;
-        MainWindow window(state);
+        MainWindow window(state, [](PaneIdentifier) { return new QWidget; });
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorvela"));
         window.resize(800, 500);
         window.show();
@@ -28,7 +28,7 @@ private Q_SLOTS:
     void preferencesOpenTheSettingsWindowOnTheSameState()
     {
         AppState state;
-        MainWindow window(state);
+        MainWindow window(state, [](PaneIdentifier) { return new QWidget; });
         QAction *preferences = nullptr;
         for (QAction *menu : window.menuBar()->actions())
             for (QAction *action : menu->menu()->actions())
@@ -45,7 +45,7 @@ private Q_SLOTS:
     void closingTheMainWindowQuitsEvenWithSettingsOpen()
     {
         AppState state;
-        MainWindow window(state);
+        MainWindow window(state, [](PaneIdentifier) { return new QWidget; });
         window.show();
         window.showSettings();
         QTimer::singleShot(0, &window, [&window] { window.close(); });

@@ -231,3 +231,10 @@ void NavigationState::addFavorite(const QString &path)
     setFavorites(m_favorites + QStringList{cleaned});
     saveFavorites();
 }
+
+void NavigationState::clearRecentFolders()
+{
+    m_hiddenRecentFolders.clear();
+    setRecentFolders({});
+    saveRecentFolders();
+}

@@ -47,6 +47,9 @@ public:
 
     void addToRecentFolders(const QString &path);
     void addFavorite(const QString &path);
+    // An explicit "Clear Recent": also forgets the folders hidden because they
+    // were missing at launch, then saves.
+    void clearRecentFolders();
 
     static constexpr int maximumRecentFolders = 10;
 

@@ -1,0 +1,122 @@
+#include "views/style/Symbols.h"
+
+#include "views/style/private/SymbolIconEngine.h"
+
+#include <QFile>
+#include <QHash>
+
+static void initSymbolResources()
+{
+    // The drawings live in a static library; referencing the resource keeps the
+    // linker from dropping it.
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace Style {
+
+namespace {
+const QHash<QString, QString> &themeNames()
+{
+    // Symbol name -> freedesktop icon name. Empty: neither the standard icon
+    // names nor the common themes have anything close enough.
+    static const QHash<QString, QString> names{
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("folder-pictures")},
+        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("house"), QStringLiteral("user-home")},
+        {QStringLiteral("star"), QStringLiteral("emblem-favorite")},
+        {QStringLiteral("clock"), QStringLiteral("document-open-recent")},
+        {QStringLiteral("bolt"), QString()},
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("user-desktop")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("folder-download")},
+        {QStringLiteral("desktopcomputer"), QStringLiteral("computer")},
+        {QStringLiteral("externaldrive"), QStringLiteral("drive-removable-media")},
+        {QStringLiteral("internaldrive"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("opticaldiscdrive"), QStringLiteral("drive-optical")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-show")},
+        {QStringLiteral("sidebar.leading"), QString()},
+        {QStringLiteral("sidebar.trailing"), QString()},
+        {QStringLiteral("square.split.2x1"), QStringLiteral("view-split-left-right")},
+        {QStringLiteral("chevron.left"), QStringLiteral("go-previous")},
+        {QStringLiteral("chevron.right"), QStringLiteral("go-next")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
+        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("list.bullet.rectangle"), QString()},
+        {QStringLiteral("pencil.and.list.clipboard"), QStringLiteral("edit-rename")},
+        {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("transform-scale")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
+        {QStringLiteral("wand.and.stars"), QStringLiteral("tools-wizard")},
+        {QStringLiteral("gear"), QStringLiteral("preferences-system")},
+        {QStringLiteral("square.stack.3d.up"), QString()},
+        {QStringLiteral("aspectratio"), QString()},
+        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
+        {QStringLiteral("camera"), QStringLiteral("camera-photo")},
+        {QStringLiteral("camera.aperture"), QString()},
+    };
+    return names;
+}
+
+QByteArray bundledDrawing(const QString &symbol)
+{
+    static const bool initialised = [] {
+        initSymbolResources();
+        return true;
+    }();
+    Q_UNUSED(initialised);
+    static QHash<QString, QByteArray> cache;
+    const auto found = cache.constFind(symbol);
+    if (found != cache.constEnd())
+        return *found;
+    QFile file(QStringLiteral(":/symbols/%1.svg").arg(symbol));
+    const QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    cache.insert(symbol, svg);
+    return svg;
+}
+}
+
+QIcon bundledSymbolIcon(const QString &symbol, std::optional<QColor> tint)
+{
+    if (!themeNames().contains(symbol))
+        return {};
+    const QByteArray svg = bundledDrawing(symbol);
+    if (svg.isEmpty())
+        return {};
+    return QIcon(new SymbolIconEngine(svg, tint));
+}
+
+QIcon symbolIcon(const QString &symbol)
+{
+    const QString themeName = themeIconName(symbol);
+    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    return bundledSymbolIcon(symbol);
+}
+
+QIcon symbolIcon(const QString &symbol, const QColor &tint)
+{
+    const QString themeName = themeIconName(symbol);
+    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    return bundledSymbolIcon(symbol, tint);
+}
+
+QString themeIconName(const QString &symbol)
+{
+    return themeNames().value(symbol);
+}
+
+QStringList knownSymbols()
+{
+    QStringList symbols = themeNames().keys();
+    symbols.sort();
+    return symbols;
+}
+
+}
