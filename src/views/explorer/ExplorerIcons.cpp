@@ -1,52 +1,39 @@
 #include "views/explorer/ExplorerIcons.h"
 
-#include <QApplication>
-#include <QStyle>
-
-namespace {
-QIcon themed(const char *name, QStyle::StandardPixmap fallback)
-{
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
-}
-}
+#include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 
 namespace ExplorerIcons {
 
 QIcon folder()
 {
-    static const QIcon icon = themed("folder", QStyle::SP_DirIcon);
-    return icon;
+    return Style::symbolIcon(QStringLiteral("folder.fill"), Style::color(Style::ColorRole::accent));
 }
 
 QIcon forFileType(FileType type)
 {
-    static const QIcon photo = themed("image-x-generic", QStyle::SP_FileIcon);
-    static const QIcon raw = themed("camera-photo", QStyle::SP_FileIcon);
-    static const QIcon other = themed("text-x-generic", QStyle::SP_FileIcon);
+    const QColor tint = Style::color(Style::ColorRole::secondary);
     switch (type) {
     case FileType::directory:
-        return folder();
+        return Style::symbolIcon(QStringLiteral("folder.fill"), tint);
     case FileType::photo:
-        return photo;
+        return Style::symbolIcon(QStringLiteral("photo"), tint);
     case FileType::raw:
-        return raw;
+        return Style::symbolIcon(QStringLiteral("camera.aperture"), tint);
     case FileType::other:
-        return other;
+        break;
     }
-    return other;
+    return Style::symbolIcon(QStringLiteral("doc.text"), tint);
 }
 
 QIcon pairBadge()
 {
-    static const QIcon icon = themed("emblem-documents", QStyle::SP_FileDialogListView);
-    return icon;
+    return Style::symbolIcon(QStringLiteral("square.stack.3d.up"));
 }
 
 QIcon chevronRight()
 {
-    static const QIcon icon = themed("go-next", QStyle::SP_ArrowRight);
-    return icon;
+    return Style::symbolIcon(QStringLiteral("chevron.right"), Style::color(Style::ColorRole::secondary));
 }
 
 }

@@ -4,8 +4,8 @@
 
 #include <QIcon>
 
-// The explorer's symbols, from the desktop's icon theme with Qt's built-in
-// icons standing in where the theme has none (a headless machine has no theme).
+// The explorer's symbols, from the application's symbol set (the desktop's
+// icon theme, or the bundled drawings where it has none).
 namespace ExplorerIcons {
 QIcon folder();
 // The placeholder symbol of a file type: folder, photo, RAW or other.
