@@ -10,10 +10,12 @@ namespace {
 const QCollator &collator()
 {
     thread_local QCollator instance = [] {
-        // Qt collates the C locale by code point, without numeric runs; a
-        // machine without a configured locale still gets the file-browser order.
-        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                                                   : QLocale();
+        // Qt's collator for the C locale compares code points, case-sensitively
+        // and without numeric runs; C and POSIX sessions (LANG=C.UTF-8) get the
+        // language-neutral order instead, which English collation is.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
         QCollator c{locale};
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -26,6 +28,11 @@ const QCollator &collator()
 int compareNames(const QString &a, const QString &b)
 {
     return collator().compare(a, b);
+}
+
+QCollatorSortKey nameSortKey(const QString &name)
+{
+    return collator().sortKey(name);
 }
 
 void sortByName(QList<FileItem> &items)
@@ -48,14 +55,34 @@ void sortByName(QList<FileItem> &items)
 
 QList<FileItem> sortFoldersFirst(const QList<FileItem> &items)
 {
-    QList<FileItem> folders;
-    QList<FileItem> files;
-    for (const FileItem &item : items)
-        (item.isDirectory ? folders : files).append(item);
-    sortByName(folders);
-    sortByName(files);
-    folders.append(files);
-    return folders;
+    return sortFoldersFirst(QList<FileItem>(items));
+}
+
+QList<FileItem> sortFoldersFirst(QList<FileItem> &&items)
+{
+    // One stable sort on (folder first, name key) orders exactly like sorting
+    // the folders and the files apart, and moves each item only once.
+    const QCollator &c = collator();
+    struct Keyed
+    {
+        bool isFolder;
+        QCollatorSortKey key;
+        qsizetype index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.push_back({items[i].isDirectory, c.sortKey(items[i].name), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
+        if (x.isFolder != y.isFolder)
+            return x.isFolder;
+        return x.key.compare(y.key) < 0;
+    });
+    QList<FileItem> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &entry : keyed)
+        sorted.append(std::move(items[entry.index]));
+    return sorted;
 }
 
 bool isModifiedLater(const FileItem &a, const FileItem &b)

@@ -11,6 +11,8 @@ QString TestFiles::createFile(const QString &path, const QByteArray &bytes, cons
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot create test file %s", qPrintable(path));
     file.write(bytes);
+    // Buffered bytes written at close would stamp the file with the current time.
+    file.flush();
     if (mtime.isValid())
         file.setFileTime(mtime, QFileDevice::FileModificationTime);
     file.close();

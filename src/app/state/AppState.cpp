@@ -24,6 +24,14 @@ AppState::AppState(QObject *parent)
     built("PreferencesState");
     m_selectionTracker = new SelectionTracker(this);
     built("SelectionTracker");
+    m_fileSystemService = new FileSystemService(this);
+    built("FileSystemService");
+    m_pairingService = new PairingService(this);
+    built("PairingService");
+    m_undoService = new UndoService(this);
+    built("UndoService");
+    m_directoryWatcher = new DirectoryWatcher(this);
+    built("DirectoryWatcher");
 
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
@@ -31,6 +39,7 @@ AppState::AppState(QObject *parent)
 
     loadAISettings();
     setupStateObservers();
+    setupDirectoryWatcher();
     QTimer::singleShot(0, this, [this] { m_isInitializing = false; });
 }
 
@@ -42,6 +51,20 @@ void AppState::setupStateObservers()
     connect(m_selectionState, &SelectionState::changed, this, &AppState::changed);
     connect(m_navigationState, &NavigationState::changed, this, &AppState::changed);
     connect(m_preferencesState, &PreferencesState::changed, this, &AppState::changed);
+}
+
+void AppState::setupDirectoryWatcher()
+{
+    // NavigationState announces a pane folder after storing it, so both
+    // folders can be read back as they are after the change.
+    connect(m_navigationState, &NavigationState::leftPanePathChanged, this, &AppState::updateDirectoryWatcher);
+    connect(m_navigationState, &NavigationState::rightPanePathChanged, this, &AppState::updateDirectoryWatcher);
+    updateDirectoryWatcher();
+}
+
+void AppState::updateDirectoryWatcher()
+{
+    m_directoryWatcher->updateWatchedDirectories(m_navigationState->leftPanePath(), m_navigationState->rightPanePath());
 }
 
 void AppState::setAnalysisSettings(const AIAnalysisSettings &settings)

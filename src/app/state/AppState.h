@@ -6,6 +6,10 @@
 #include "app/state/SelectionTracker.h"
 #include "app/state/UIModalState.h"
 #include "models/AIAnalysisSettings.h"
+#include "services/DirectoryWatcher.h"
+#include "services/FileSystemService.h"
+#include "services/PairingService.h"
+#include "services/UndoService.h"
 
 #include <QObject>
 
@@ -25,6 +29,10 @@ public:
     NavigationState &navigationState() { return *m_navigationState; }
     PreferencesState &preferencesState() { return *m_preferencesState; }
     SelectionTracker &selectionTracker() { return *m_selectionTracker; }
+    FileSystemService &fileSystemService() { return *m_fileSystemService; }
+    PairingService &pairingService() { return *m_pairingService; }
+    UndoService &undoService() { return *m_undoService; }
+    DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
 
     const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
     // Setting the value saves nothing; the preferences call saveAISettings().
@@ -40,6 +48,9 @@ public:
     void loadAISettings();
     void saveAISettings();
 
+    // Hands both pane folders, left then right, to the directory watcher.
+    void updateDirectoryWatcher();
+
     // The entries of one folder, hidden files skipped, unsorted and unfiltered;
     // empty when the folder cannot be listed.
     static QList<FileItem> listDirectoryItems(const QString &folder);
@@ -53,6 +64,9 @@ Q_SIGNALS:
 
 private:
     void setupStateObservers();
+    // Keeps the watcher on both pane folders from now on, starting with the
+    // folders restored at launch.
+    void setupDirectoryWatcher();
 
     QStringList m_constructionOrder;
     UIModalState *m_modalState = nullptr;
@@ -60,6 +74,10 @@ private:
     NavigationState *m_navigationState = nullptr;
     PreferencesState *m_preferencesState = nullptr;
     SelectionTracker *m_selectionTracker = nullptr;
+    FileSystemService *m_fileSystemService = nullptr;
+    PairingService *m_pairingService = nullptr;
+    UndoService *m_undoService = nullptr;
+    DirectoryWatcher *m_directoryWatcher = nullptr;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

@@ -1,0 +1,125 @@
+// How long a pane takes to list, type, pair and order a large camera folder,
+// against the floor set by the file system: reading the same folder with one
+// stat per entry. Prints medians and their ratio; asserts nothing.
+//
+//   cmake --build build --target bench_listing && ./build/bench/bench_listing [runs]
+
+#include "services/FileSystemService.h"
+#include "services/PairingService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+// Camera-style names: four digits per prefix, as cameras number their files.
+const char *const prefixes[] = {"IMG", "DSC", "_MG", "P100", "DSCF", "_DSC"};
+
+bool makeFolder(const QString &folder, int pairs)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const char *prefix = prefixes[(i / 9999) % std::size(prefixes)];
+        for (const char *extension : {"CR2", "JPG"}) {
+            const QByteArray name = QFile::encodeName(folder) + '/' + prefix + '_' +
+                                    QByteArray::number(i % 9999 + 1).rightJustified(4, '0') + '.' + extension;
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return false;
+            ::close(fd);
+        }
+    }
+    return true;
+}
+
+// The floor: every entry read and stat'ed once, nothing else.
+qint64 bareRead(const QByteArray &folder)
+{
+    qint64 total = 0;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return -1;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            total += st.st_size + st.st_mtim.tv_sec;
+    }
+    ::closedir(dir);
+    return total;
+}
+
+double medianMs(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double timeMs(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void measure(const QString &folder, int files, int runs)
+{
+    FileSystemService files_;
+    PairingService pairing;
+    const QByteArray encoded = QFile::encodeName(folder);
+    std::vector<double> bare, listing, pairingTimes, total;
+    qsizetype shown = 0;
+    // One warm-up of each so every run reads from the page cache.
+    bareRead(encoded);
+    files_.listDirectory(folder, FileTypeFilter::all);
+    for (int run = 0; run < runs; ++run) {
+        bare.push_back(timeMs([&] { bareRead(encoded); }));
+        QList<FileItem> items;
+        const double listed = timeMs([&] { items = files_.listDirectory(folder, FileTypeFilter::all).value; });
+        const double paired =
+            timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); });
+        listing.push_back(listed);
+        pairingTimes.push_back(paired);
+        total.push_back(listed + paired);
+    }
+    const double floor = medianMs(bare);
+    std::printf("%6d files (%lld display items), median of %d runs:\n", files, qlonglong(shown), runs);
+    std::printf("  bare read + stat            %8.2f ms\n", floor);
+    std::printf("  list + type + order         %8.2f ms\n", medianMs(listing));
+    std::printf("  pair + display order        %8.2f ms\n", medianMs(pairingTimes));
+    std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 3)\n", medianMs(total),
+                medianMs(total) / floor);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
+    QTemporaryDir root;
+    if (!root.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
+    std::printf("folders under %s\n", qPrintable(root.path()));
+    for (int pairs : {5000, 25000}) {
+        const QString folder = root.filePath(QStringLiteral("shoot-%1").arg(pairs * 2));
+        if (!QDir().mkpath(folder) || !makeFolder(folder, pairs)) {
+            std::fprintf(stderr, "cannot create the test folder %s\n", qPrintable(folder));
+            return 1;
+        }
+        measure(folder, pairs * 2, runs);
+    }
+    return 0;
+}

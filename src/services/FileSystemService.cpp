@@ -1,0 +1,326 @@
+#include "services/FileSystemService.h"
+
+#include "app/state/LogError.h"
+#include "models/FileOrdering.h"
+#include "platform/FileTransfer.h"
+#include "utilities/Uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+// A target that keeps appearing between our check and our rename (another
+// program writing into the same folder) is given up on after this many tries.
+constexpr int maximumCollisionRetries = 16;
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString fileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool isSameOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+// The path with its folders resolved and its last component kept as is, so a
+// link is compared as the link, not as what it points to.
+QString resolvedParentPath(const QString &path)
+{
+    const QString parent = QFileInfo(parentOf(path)).canonicalFilePath();
+    return joined(parent.isEmpty() ? parentOf(path) : parent, fileName(path));
+}
+
+// Replacing `target` with `source` would destroy the source: the target is
+// the source itself, or a folder that holds it.
+bool replaceWouldDestroySource(const QString &source, const QString &target)
+{
+    if (FileTransfer::isSameItem(source, target))
+        return true;
+    return resolvedParentPath(source).startsWith(resolvedParentPath(target) + u'/');
+}
+
+FileSystemError failureError(const FileTransfer::Failure &failure, const QString &action)
+{
+    return FileSystemError::system(failure.errnum, failure.path, action);
+}
+
+// Creates the missing folders of `path`; returns the errno value or 0.
+int makeFolders(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    if (const int error = makeFolders(parentOf(path)))
+        return error;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+} // namespace
+
+FileSystemService::FileSystemService(QObject *parent) : QObject(parent) {}
+
+FileSystemService::TransferResult FileSystemService::copyFiles(const QStringList &paths, const QString &destination,
+                                                               ConflictResolution resolution)
+{
+    return transferFiles(paths, destination, resolution, false);
+}
+
+FileSystemService::TransferResult FileSystemService::moveFiles(const QStringList &paths, const QString &destination,
+                                                               ConflictResolution resolution)
+{
+    return transferFiles(paths, destination, resolution, true);
+}
+
+FileSystemService::TransferResult FileSystemService::transferFiles(const QStringList &paths, const QString &destination,
+                                                                   ConflictResolution resolution, bool isMove)
+{
+    TransferResult result;
+    if (paths.isEmpty())
+        return result;
+    const QString action = isMove ? QStringLiteral("moved") : QStringLiteral("copied");
+    const QString folder = cleanAbsolute(destination);
+
+    struct stat st;
+    const int statError = ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
+    if (statError || !S_ISDIR(st.st_mode)) {
+        result.error = FileSystemError::system(statError ? statError : ENOTDIR, folder, QStringLiteral("opened"));
+        return result;
+    }
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+
+    QStringList sources;
+    sources.reserve(paths.size());
+    for (const QString &path : paths)
+        sources.append(cleanAbsolute(path));
+
+    // Refusals that concern the request itself come before anything is done.
+    for (const QString &source : sources) {
+        if (fileName(source).isEmpty() || isSameOrBelow(canonicalFolder, resolvedParentPath(source))) {
+            result.error = FileSystemError::operation(FileOperationError::invalidDestination);
+            return result;
+        }
+        const QString target = joined(folder, fileName(source));
+        if (resolution == ConflictResolution::replace && FileTransfer::exists(target) &&
+            replaceWouldDestroySource(source, target)) {
+            result.error = FileSystemError::operation(FileOperationError::invalidDestination);
+            return result;
+        }
+    }
+
+    for (const QString &source : sources) {
+        QString target = joined(folder, fileName(source));
+        FileTransfer::Status status;
+        for (int attempt = 0;; ++attempt) {
+            if (FileTransfer::exists(target)) {
+                if (resolution == ConflictResolution::abort) {
+                    result.error = FileSystemError::operation(FileOperationError::operationCancelled);
+                    return result;
+                }
+                if (resolution == ConflictResolution::replace) {
+                    if (replaceWouldDestroySource(source, target)) {
+                        result.error = FileSystemError::operation(FileOperationError::invalidDestination);
+                        return result;
+                    }
+                    QString leftover;
+                    status = FileTransfer::replaceItem(source, target, isMove, &leftover);
+                    if (!leftover.isEmpty())
+                        QV_LOG_ERROR(QStringLiteral("Could not delete the replaced item, left at ") + leftover,
+                                     LogCategory::FileManager);
+                    break;
+                }
+                target = uniqueURL(target);
+            }
+            status = isMove ? FileTransfer::moveItem(source, target) : FileTransfer::copyItem(source, target);
+            // EEXIST: the name was taken after we looked; answer the collision.
+            if (!status || status->errnum != EEXIST || attempt >= maximumCollisionRetries)
+                break;
+        }
+        if (status) {
+            result.error = failureError(*status, action);
+            return result;
+        }
+        result.sources.append(source);
+        result.destinations.append(target);
+    }
+    return result;
+}
+
+FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList &paths)
+{
+    TrashResult result;
+    for (const QString &path : paths) {
+        const QString clean = cleanAbsolute(path);
+        QFile file(clean);
+        if (!file.moveToTrash()) {
+            result.error = FileSystemError::systemText(file.errorString(), clean, QStringLiteral("moved to the Trash"));
+            return result;
+        }
+        result.trashed.append(clean);
+        result.locationsInTrash.append(file.fileName());
+    }
+    return result;
+}
+
+FileSystemService::TrashResult FileSystemService::moveItemsToTrash(const QList<FileItem> &items)
+{
+    QStringList paths;
+    paths.reserve(items.size());
+    for (const FileItem &item : items)
+        paths.append(item.path);
+    return moveToTrash(paths);
+}
+
+FileResult<QString> FileSystemService::createFolder(const QString &parent, const QString &name)
+{
+    FileResult<QString> result;
+    const QString cleanParent = cleanAbsolute(parent);
+    const QString requested = QDir::cleanPath(joined(cleanParent, name));
+    // "a/b" makes nested folders; anything that ends outside the parent does not.
+    if (name.contains(QChar(0)) || requested == cleanParent || !isSameOrBelow(requested, cleanParent)) {
+        result.error = FileSystemError::operation(FileOperationError::invalidDestination);
+        return result;
+    }
+    for (int attempt = 0;; ++attempt) {
+        const QString target = uniqueURL(requested);
+        int error = makeFolders(parentOf(target));
+        if (error == 0 && ::mkdir(QFile::encodeName(target).constData(), 0777) != 0)
+            error = errno;
+        if (error == 0) {
+            result.value = target;
+            return result;
+        }
+        if (error != EEXIST || attempt >= maximumCollisionRetries) {
+            result.error = FileSystemError::system(error, target, QStringLiteral("created"));
+            return result;
+        }
+    }
+}
+
+FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
+{
+    // Read with one readdir pass and one stat per entry, relative to the
+    // folder's descriptor. QFileInfo would cost as much again: it stats by
+    // full path and turns each date into local time through tzset(), which
+    // stats the zone file every time. Dates are made in the system zone
+    // object (read once per listing) instead: the same local times, no
+    // system call per entry.
+    FileResult<QList<FileItem>> result;
+    const QString path = cleanAbsolute(folder);
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) {
+        result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
+        return result;
+    }
+    const int fd = ::dirfd(dir);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    QList<FileItem> items;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
+            break;
+        }
+        // Hidden entries (and "." and "..") are never listed.
+        if (entry->d_name[0] == '.')
+            continue;
+        // Links are followed, as for any file the user opens. Entries that
+        // are neither folders nor files (broken links, pipes, sockets) and
+        // entries gone since the read are skipped.
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            continue;
+        FileItem item;
+        item.id = makeUuid();
+        item.name = QFile::decodeName(entry->d_name);
+        item.path = prefix + item.name;
+        item.isDirectory = S_ISDIR(st.st_mode);
+        item.size = item.isDirectory ? 0 : qint64(st.st_size);
+        const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        item.modificationDate = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(msecs, zone)
+                                               : QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        item.fileType = detectFileType(item.name, item.isDirectory);
+        if (matches(filter, item))
+            items.append(std::move(item));
+    }
+    ::closedir(dir);
+    if (!result.error)
+        result.value = sortFoldersFirst(std::move(items));
+    return result;
+}
+
+QList<FileSystemService::ConflictInfo> FileSystemService::detectConflicts(const QStringList &sources,
+                                                                          const QString &destination) const
+{
+    QList<ConflictInfo> conflicts;
+    const QString folder = cleanAbsolute(destination);
+    for (const QString &path : sources) {
+        const QString source = cleanAbsolute(path);
+        const QString target = joined(folder, fileName(source));
+        if (!FileTransfer::exists(target))
+            continue;
+        ConflictInfo info;
+        info.sourceURL = source;
+        info.destinationURL = target;
+        const QFileInfo existing(target);
+        if (existing.exists()) {
+            info.existingFileSize = existing.isDir() ? 0 : existing.size();
+            info.existingFileDate = existing.lastModified();
+        }
+        const QFileInfo sourceInfo(source);
+        if (sourceInfo.exists()) {
+            info.sourceFileSize = sourceInfo.isDir() ? 0 : sourceInfo.size();
+            info.sourceFileDate = sourceInfo.lastModified();
+        }
+        conflicts.append(info);
+    }
+    return conflicts;
+}
+
+QString FileSystemService::uniqueURL(const QString &path) const
+{
+    if (!FileTransfer::exists(path))
+        return path;
+    const QString folder = parentOf(path);
+    const QString name = fileName(path);
+    // The extension is the text after the last "."; a leading dot alone
+    // (".profile") starts a name, it does not make an extension.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString base = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = joined(folder, base + u' ' + QString::number(n) + extension);
+        if (!FileTransfer::exists(candidate))
+            return candidate;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/FileItem.h"
+#include "models/FileTypeFilter.h"
+#include "services/FileOperationError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+// The one place through which the explorer lists folders and copies, moves,
+// trashes and creates files and folders. It adds the application's rules to
+// the plain file operations: which entries a listing shows and in what order,
+// where a transfer puts each item, what a name collision does
+// (`ConflictResolution`), the records the conflict dialog shows
+// (`ConflictInfo`) and the numbered names of "keep both" (`uniqueURL`).
+//
+// Safety: a transfer never replaces an existing item by accident, never
+// leaves a partial item at its target and never deletes a source before its
+// copy is complete (see FileTransfer). Replacing swaps in a complete item and
+// only then deletes the old one; replacing an item with itself or with a
+// folder that holds it, and copying or moving a folder into itself, are
+// refused before anything is touched. A batch stops at its first failure and
+// reports what it had done by then, so callers can record undo for it.
+//
+// Threads: the operations are synchronous and used from the UI thread, except
+// `listDirectory`, which touches no state of the service and may run on a
+// worker thread.
+class FileSystemService : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ConflictResolution
+    {
+        replace,
+        keepBoth,
+        abort
+    };
+    Q_ENUM(ConflictResolution)
+
+    // One name collision found before a copy or move.
+    struct ConflictInfo
+    {
+        QString sourceURL;
+        QString destinationURL; // the destination folder joined with the source's name
+        std::optional<qint64> existingFileSize;
+        QDateTime existingFileDate; // invalid when unknown
+        std::optional<qint64> sourceFileSize;
+        QDateTime sourceFileDate;
+    };
+
+    // What a copy or move did: the sources transferred, pairwise with where
+    // each now is, up to the failure that ended it (if any).
+    struct TransferResult
+    {
+        QStringList sources;
+        QStringList destinations;
+        std::optional<FileSystemError> error;
+        bool ok() const { return !error; }
+    };
+
+    // What a move to the Trash did: the items trashed, pairwise with where
+    // each now lies in the Trash, up to the failure that ended it (if any).
+    struct TrashResult
+    {
+        QStringList trashed;
+        QStringList locationsInTrash;
+        std::optional<FileSystemError> error;
+        bool ok() const { return !error; }
+    };
+
+    explicit FileSystemService(QObject *parent = nullptr);
+
+    virtual TransferResult copyFiles(const QStringList &paths, const QString &destination,
+                                     ConflictResolution resolution);
+    virtual TransferResult moveFiles(const QStringList &paths, const QString &destination,
+                                     ConflictResolution resolution);
+    // Moves each item to the freedesktop Trash, in order; a failure is
+    // reported and never turns into a permanent delete.
+    virtual TrashResult moveToTrash(const QStringList &paths);
+    virtual TrashResult moveItemsToTrash(const QList<FileItem> &items);
+    // Creates parent/name (a name holding "/" creates the nested folders it
+    // names) under a free name; a name that would leave `parent` is refused.
+    virtual FileResult<QString> createFolder(const QString &parent, const QString &name);
+    // The folder's entries without hidden files, kept by `filter` (folders
+    // always, never files that are neither photos nor RAW files), folders
+    // first, then files, each in name order. Safe on any thread.
+    virtual FileResult<QList<FileItem>> listDirectory(const QString &folder, FileTypeFilter filter) const;
+    // One record per source whose name is taken in `destination`, in source order.
+    virtual QList<ConflictInfo> detectConflicts(const QStringList &sources, const QString &destination) const;
+    // `path` when nothing is there, else the first free "base N.ext" beside it.
+    virtual QString uniqueURL(const QString &path) const;
+
+private:
+    TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
+                                 bool isMove);
+};

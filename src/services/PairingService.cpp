@@ -1,0 +1,143 @@
+#include "services/PairingService.h"
+
+#include "models/FileOrdering.h"
+#include "utilities/Uuid.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+bool isFolderItem(const DisplayItem &item)
+{
+    const FileItem *single = item.singleItem();
+    return single && single->isDirectory;
+}
+} // namespace
+
+PairingService::PairingService(QObject *parent) : QObject(parent) {}
+
+const QStringList &PairingService::rawSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("_RAW"), QStringLiteral("-RAW"), QStringLiteral("_raw"),
+                                      QStringLiteral("-raw"), QStringLiteral("_R"),   QStringLiteral("-R")};
+    return suffixes;
+}
+
+QString PairingService::baseName(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString PairingService::normalizedBaseName(const QString &name)
+{
+    QString result = name;
+    for (const QString &suffix : rawSuffixes())
+        if (result.endsWith(suffix, Qt::CaseSensitive))
+            result.chop(suffix.size());
+    return result.toLower();
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> PairingService::pairIndices(const QList<FileItem> &items)
+{
+    // Items are referred to by index: a listing names each path once, so an
+    // index stands for its path, and no path needs hashing twice.
+    std::vector<qsizetype> photos;
+    QHash<QString, qsizetype> rawByExactName;
+    QHash<QString, qsizetype> rawByNormalizedName;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items[i];
+        if (item.fileType == FileType::photo) {
+            photos.push_back(i);
+        } else if (item.fileType == FileType::raw) {
+            // A later RAW file with the same key replaces the earlier one.
+            const QString base = baseName(item.name);
+            rawByExactName.insert(base, i);
+            rawByNormalizedName.insert(normalizedBaseName(base), i);
+        }
+    }
+
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    std::vector<bool> taken(size_t(items.size()), false);
+    for (qsizetype photo : photos) {
+        const QString base = baseName(items[photo].name);
+        qsizetype raw = rawByExactName.value(base, -1);
+        if (raw < 0 || taken[size_t(raw)]) {
+            raw = rawByNormalizedName.value(normalizedBaseName(base), -1);
+            if (raw >= 0 && taken[size_t(raw)])
+                raw = -1;
+        }
+        if (raw < 0)
+            continue;
+        pairs.emplace_back(photo, raw);
+        taken[size_t(raw)] = true;
+    }
+    return pairs;
+}
+
+QList<FilePair> PairingService::findPairs(const QList<FileItem> &items) const
+{
+    QList<FilePair> pairs;
+    for (const auto &[photo, raw] : pairIndices(items))
+        pairs.append(FilePair{makeUuid(), items[photo], items[raw]});
+    return pairs;
+}
+
+QList<DisplayItem> PairingService::createDisplayItems(const QList<FileItem> &items, FileTypeFilter filter) const
+{
+    QList<DisplayItem> result;
+    result.reserve(items.size());
+    if (filter != FileTypeFilter::combined) {
+        for (const FileItem &item : items)
+            result.append(DisplayItem::single(item));
+        return result;
+    }
+    std::vector<bool> paired(size_t(items.size()), false);
+    for (const auto &[photo, raw] : pairIndices(items)) {
+        result.append(DisplayItem::pair(FilePair{makeUuid(), items[photo], items[raw]}));
+        paired[size_t(photo)] = true;
+        paired[size_t(raw)] = true;
+    }
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!paired[size_t(i)])
+            result.append(DisplayItem::single(items[i]));
+    sortDisplayItems(result);
+    return result;
+}
+
+bool PairingService::sortsBefore(const DisplayItem &a, const DisplayItem &b)
+{
+    const bool aIsFolder = isFolderItem(a);
+    const bool bIsFolder = isFolderItem(b);
+    if (aIsFolder != bIsFolder)
+        return aIsFolder;
+    return compareNames(a.displayName(), b.displayName()) < 0;
+}
+
+void PairingService::sortDisplayItems(QList<DisplayItem> &items)
+{
+    // The same order as sortsBefore, with each display name turned into a
+    // collation key once instead of at every comparison.
+    struct Keyed
+    {
+        bool isFolder;
+        QCollatorSortKey key;
+        qsizetype index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.push_back({isFolderItem(items[i]), nameSortKey(items[i].displayName()), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
+        if (x.isFolder != y.isFolder)
+            return x.isFolder;
+        return x.key.compare(y.key) < 0;
+    });
+    QList<DisplayItem> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &entry : keyed)
+        sorted.append(std::move(items[entry.index]));
+    items = std::move(sorted);
+}

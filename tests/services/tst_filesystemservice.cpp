@@ -1,0 +1,722 @@
+#include "services/FileSystemService.h"
+
+#include "FileFaults.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+using Resolution = FileSystemService::ConflictResolution;
+using namespace FileFaults;
+
+namespace {
+QStringList names(const QList<FileItem> &items)
+{
+    QStringList result;
+    for (const FileItem &item : items)
+        result.append(item.name);
+    return result;
+}
+
+bool isLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The link's own text, unresolved.
+QByteArray linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QByteArray() : QByteArray(buffer, length);
+}
+} // namespace
+
+class FileSystemServiceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString &relative) const { return m_root->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    FileSystemService m_service;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+    }
+    void cleanup() { m_root.reset(); }
+
+    // ---- listing ----
+
+    void listDirectory_data()
+    {
+        QTest::addColumn<FileTypeFilter>("filter");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"Holiday.jpg", "Z", "a.jpg", "c.CR2", "Img2.jpg", "img10.jpg", "shot.svg"};
+        QTest::newRow("all") << FileTypeFilter::all << all;
+        QTest::newRow("combined") << FileTypeFilter::combined << all;
+        QTest::newRow("photosOnly") << FileTypeFilter::photosOnly
+                                    << QStringList{"Holiday.jpg", "Z", "a.jpg", "Img2.jpg", "img10.jpg", "shot.svg"};
+    }
+    void listDirectory()
+    {
+        QFETCH(FileTypeFilter, filter);
+        QFETCH(QStringList, expected);
+        const QString folder = TestFiles::createFolder(path("listing"));
+        for (const char *name :
+             {"a.jpg", "b.txt", ".hidden.jpg", "c.CR2", "img10.jpg", "Img2.jpg", "shot.svg", "noextension"})
+            TestFiles::createFile(folder + "/" + name, "x");
+        TestFiles::createFolder(folder + "/Z");
+        TestFiles::createFolder(folder + "/Holiday.jpg");
+        TestFiles::createFolder(folder + "/.hiddenFolder");
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/dangling.jpg"));
+
+        const FileResult<QList<FileItem>> listing = m_service.listDirectory(folder, filter);
+        QVERIFY(listing.ok());
+        QCOMPARE(names(listing.value), expected);
+        for (const FileItem &item : listing.value) {
+            const QFileInfo info(item.path);
+            QCOMPARE(item.path, QDir(folder).filePath(item.name));
+            QCOMPARE(item.isDirectory, info.isDir());
+            QCOMPARE(item.size, item.isDirectory ? 0 : info.size());
+            QCOMPARE(item.fileType, detectFileType(item.path));
+            // The same instant and the same local wall time as the file's own date.
+            QCOMPARE(item.modificationDate, info.lastModified());
+            QCOMPARE(item.modificationDate.toLocalTime().toString(Qt::ISODateWithMs),
+                     info.lastModified().toString(Qt::ISODateWithMs));
+            QVERIFY(!item.id.isNull());
+        }
+    }
+
+    void listDirectoryFailures_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("errnum");
+        QTest::newRow("missing") << "missing" << ENOENT;
+        QTest::newRow("a file") << "file.jpg" << ENOTDIR;
+    }
+    void listDirectoryFailures()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, errnum);
+        TestFiles::createFile(path("file.jpg"), "x");
+        const FileResult<QList<FileItem>> listing = m_service.listDirectory(path(relative), FileTypeFilter::all);
+        QVERIFY(!listing.ok());
+        QCOMPARE(listing.error->systemError, errnum);
+        QVERIFY(listing.error->message.contains(qt_error_string(errnum)));
+    }
+
+    void listDirectoryOnWorkerThreads()
+    {
+        // The explorer lists off the UI thread, both panes at once.
+        const QString left = TestFiles::createFolder(path("left"));
+        const QString right = TestFiles::createFolder(path("right"));
+        for (int i = 0; i < 300; ++i) {
+            TestFiles::createFile(QStringLiteral("%1/IMG_%2.JPG").arg(left).arg(i), "x");
+            TestFiles::createFile(QStringLiteral("%1/DSC_%2.NEF").arg(right).arg(i), "x");
+        }
+        const QStringList leftOnUiThread = names(m_service.listDirectory(left, FileTypeFilter::all).value);
+        const QStringList rightOnUiThread = names(m_service.listDirectory(right, FileTypeFilter::all).value);
+        auto list = [this](const QString &folder) { return m_service.listDirectory(folder, FileTypeFilter::all); };
+        QFuture<FileResult<QList<FileItem>>> a = QtConcurrent::run(list, left);
+        QFuture<FileResult<QList<FileItem>>> b = QtConcurrent::run(list, right);
+        QCOMPARE(names(a.result().value), leftOnUiThread);
+        QCOMPARE(names(b.result().value), rightOnUiThread);
+        QCOMPARE(leftOnUiThread.size(), 300);
+        QCOMPARE(leftOnUiThread.at(2), QStringLiteral("IMG_2.JPG"));
+    }
+
+    // ---- free names ----
+
+    void uniqueURL_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList{} << "x.jpg"
+                              << "x.jpg";
+        QTest::newRow("no extension") << QStringList{"notes"} << "notes"
+                                      << "notes 1";
+        QTest::newRow("second number") << QStringList{"x.jpg", "x 1.jpg"} << "x.jpg"
+                                       << "x 2.jpg";
+        QTest::newRow("fills the first gap") << QStringList{"x.JPG", "x 2.JPG"} << "x.JPG"
+                                             << "x 1.JPG";
+        QTest::newRow("last dot only") << QStringList{"a.tar.gz"} << "a.tar.gz"
+                                       << "a.tar 1.gz";
+        QTest::newRow("leading dot") << QStringList{".profile"} << ".profile"
+                                     << ".profile 1";
+        QTest::newRow("dangling link counts") << QStringList{"@link.jpg"} << "link.jpg"
+                                              << "link 1.jpg";
+    }
+    void uniqueURL()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, requested);
+        QFETCH(QString, expected);
+        for (const QString &name : existing) {
+            if (name.startsWith(u'@'))
+                QVERIFY(QFile::link(path("gone"), path(name.mid(1))));
+            else
+                TestFiles::createFile(path(name), "x");
+        }
+        QCOMPARE(m_service.uniqueURL(path(requested)), path(expected));
+    }
+
+    // ---- conflicts ----
+
+    void detectConflicts()
+    {
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        const QString a = TestFiles::createFile(path("src/a.jpg"), "aaa");
+        const QString b = TestFiles::createFile(path("src/b.jpg"), "source", old);
+        const QString existing = TestFiles::createFile(path("dst/b.jpg"), "existing!", old.addDays(-1));
+        const QList<FileSystemService::ConflictInfo> conflicts = m_service.detectConflicts({a, b}, path("dst"));
+        QCOMPARE(conflicts.size(), 1);
+        const FileSystemService::ConflictInfo &info = conflicts.first();
+        QCOMPARE(info.sourceURL, b);
+        QCOMPARE(info.destinationURL, existing);
+        QCOMPARE(info.existingFileSize, 9);
+        QCOMPARE(info.sourceFileSize, 6);
+        QCOMPARE(info.sourceFileDate.toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QCOMPARE(info.existingFileDate.toSecsSinceEpoch(), old.addDays(-1).toSecsSinceEpoch());
+        // A source already in the destination folder reports itself.
+        QCOMPARE(m_service.detectConflicts({b}, path("src")).size(), 1);
+    }
+
+    void conflictAnswers_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::addColumn<Resolution>("resolution");
+        QTest::addColumn<QString>("expectedTarget"); // empty: fails with operationCancelled
+        QTest::addColumn<QByteArray>("expectedExisting");
+        for (bool isMove : {false, true}) {
+            const char *verb = isMove ? "move" : "copy";
+            QTest::addRow("%s replace", verb) << isMove << Resolution::replace << "x.jpg" << QByteArray("new");
+            QTest::addRow("%s keep both", verb) << isMove << Resolution::keepBoth << "x 1.jpg" << QByteArray("old");
+            QTest::addRow("%s abort", verb) << isMove << Resolution::abort << QString() << QByteArray("old");
+        }
+    }
+    void conflictAnswers()
+    {
+        QFETCH(bool, isMove);
+        QFETCH(Resolution, resolution);
+        QFETCH(QString, expectedTarget);
+        QFETCH(QByteArray, expectedExisting);
+        const QString source = TestFiles::createFile(path("src/x.jpg"), "new");
+        const QString dst = TestFiles::createFolder(path("dst"));
+        TestFiles::createFile(dst + "/x.jpg", "old");
+
+        const auto result =
+            isMove ? m_service.moveFiles({source}, dst, resolution) : m_service.copyFiles({source}, dst, resolution);
+        QCOMPARE(TestFiles::readAll(dst + "/x.jpg"), expectedExisting);
+        if (expectedTarget.isEmpty()) {
+            QVERIFY(!result.ok());
+            QVERIFY(result.error->is(FileOperationError::operationCancelled));
+            QCOMPARE(result.error->message, QStringLiteral("The operation was cancelled by the user."));
+            QCOMPARE(TestFiles::readAll(source), QByteArray("new"));
+            QCOMPARE(TestFiles::entryNames(dst), QStringList{"x.jpg"});
+            return;
+        }
+        QVERIFY(result.ok());
+        QCOMPARE(result.destinations, QStringList{dst + "/" + expectedTarget});
+        QCOMPARE(TestFiles::readAll(dst + "/" + expectedTarget), QByteArray("new"));
+        QCOMPARE(QFileInfo::exists(source), !isMove);
+        QVERIFY(temporaryLeftovers(dst).isEmpty());
+    }
+
+    void keepBothNumbersPastTakenNames()
+    {
+        const QString source =
+            TestFiles::createFile(path("src/x.jpg"), "new", QDateTime::currentDateTime().addDays(-9));
+        TestFiles::createFile(path("dst/x.jpg"), "0");
+        TestFiles::createFile(path("dst/x 1.jpg"), "1");
+        const auto result = m_service.copyFiles({source}, path("dst"), Resolution::keepBoth);
+        QVERIFY(result.ok());
+        QCOMPARE(result.destinations, QStringList{path("dst/x 2.jpg")});
+        QCOMPARE(TestFiles::readAll(path("dst/x 2.jpg")), QByteArray("new"));
+        QCOMPARE(TestFiles::readAll(path("dst/x 1.jpg")), QByteArray("1"));
+        QCOMPARE(QFileInfo(path("dst/x 2.jpg")).lastModified(), QFileInfo(source).lastModified());
+    }
+
+    void duplicateInPlace()
+    {
+        // Copying items into their own folder with "keep both" duplicates them.
+        const QString file = TestFiles::createFile(path("here/x.jpg"), "x");
+        TestFiles::createFile(path("here/Album/in.jpg"), "in");
+        const auto result = m_service.copyFiles({file, path("here/Album")}, path("here"), Resolution::keepBoth);
+        QVERIFY(result.ok());
+        QCOMPARE(result.destinations, (QStringList{path("here/x 1.jpg"), path("here/Album 1")}));
+        QCOMPARE(TestFiles::readAll(path("here/Album 1/in.jpg")), QByteArray("in"));
+        QCOMPARE(TestFiles::entryNames(path("here")), (QStringList{"Album", "Album 1", "x 1.jpg", "x.jpg"}));
+    }
+
+    void abortStopsAtTheFirstCollision()
+    {
+        const QString a = TestFiles::createFile(path("src/a.jpg"), "a");
+        const QString b = TestFiles::createFile(path("src/b.jpg"), "b");
+        const QString c = TestFiles::createFile(path("src/c.jpg"), "c");
+        TestFiles::createFile(path("dst/b.jpg"), "theirs");
+        const auto result = m_service.moveFiles({a, b, c}, path("dst"), Resolution::abort);
+        QVERIFY(result.error && result.error->is(FileOperationError::operationCancelled));
+        // What was done is reported, so it can still be undone.
+        QCOMPARE(result.sources, QStringList{a});
+        QCOMPARE(result.destinations, QStringList{path("dst/a.jpg")});
+        QVERIFY(!QFileInfo::exists(a));
+        QCOMPARE(TestFiles::readAll(b), QByteArray("b"));
+        QCOMPARE(TestFiles::readAll(c), QByteArray("c"));
+        QCOMPARE(TestFiles::readAll(path("dst/b.jpg")), QByteArray("theirs"));
+        QVERIFY(!QFileInfo::exists(path("dst/c.jpg")));
+    }
+
+    void collisionOnEveryItem_data()
+    {
+        QTest::addColumn<Resolution>("resolution");
+        QTest::newRow("replace") << Resolution::replace;
+        QTest::newRow("keep both") << Resolution::keepBoth;
+        QTest::newRow("abort") << Resolution::abort;
+    }
+    void collisionOnEveryItem()
+    {
+        QFETCH(Resolution, resolution);
+        QStringList sources;
+        for (const QString name : {"1.jpg", "2.CR2", "3 folder"}) {
+            if (name.endsWith("folder")) {
+                sources.append(TestFiles::createFolder(path("src/" + name)));
+                TestFiles::createFile(path("src/" + name + "/inside.jpg"), "new inside");
+                TestFiles::createFolder(path("dst/" + name));
+                TestFiles::createFile(path("dst/" + name + "/old.jpg"), "old inside");
+            } else {
+                sources.append(TestFiles::createFile(path("src/" + name), "new " + name.toUtf8()));
+                TestFiles::createFile(path("dst/" + name), "old " + name.toUtf8());
+            }
+        }
+        const auto result = m_service.moveFiles(sources, path("dst"), resolution);
+        switch (resolution) {
+        case Resolution::abort:
+            QVERIFY(result.error && result.error->is(FileOperationError::operationCancelled));
+            QVERIFY(result.sources.isEmpty());
+            QCOMPARE(TestFiles::entryNames(path("src")), (QStringList{"1.jpg", "2.CR2", "3 folder"}));
+            QCOMPARE(TestFiles::readAll(path("dst/1.jpg")), QByteArray("old 1.jpg"));
+            break;
+        case Resolution::keepBoth:
+            QVERIFY(result.ok());
+            QCOMPARE(result.destinations,
+                     (QStringList{path("dst/1 1.jpg"), path("dst/2 1.CR2"), path("dst/3 folder 1")}));
+            QCOMPARE(TestFiles::readAll(path("dst/1.jpg")), QByteArray("old 1.jpg"));
+            QCOMPARE(TestFiles::readAll(path("dst/1 1.jpg")), QByteArray("new 1.jpg"));
+            QCOMPARE(TestFiles::readAll(path("dst/3 folder/old.jpg")), QByteArray("old inside"));
+            QCOMPARE(TestFiles::readAll(path("dst/3 folder 1/inside.jpg")), QByteArray("new inside"));
+            break;
+        case Resolution::replace:
+            QVERIFY(result.ok());
+            QCOMPARE(TestFiles::entryNames(path("dst")), (QStringList{"1.jpg", "2.CR2", "3 folder"}));
+            QCOMPARE(TestFiles::readAll(path("dst/2.CR2")), QByteArray("new 2.CR2"));
+            // The old folder went with its contents.
+            QCOMPARE(TestFiles::entryNames(path("dst/3 folder")), QStringList{"inside.jpg"});
+            break;
+        }
+        if (resolution != Resolution::abort)
+            QVERIFY(TestFiles::entryNames(path("src")).isEmpty());
+    }
+
+    void replaceOverFolderWithContents()
+    {
+        const QString source = TestFiles::createFile(path("src/Shoot"), "a file now");
+        TestFiles::createFile(path("dst/Shoot/deep/IMG_1.JPG"), "old");
+        const auto result = m_service.copyFiles({source}, path("dst"), Resolution::replace);
+        QVERIFY(result.ok());
+        QVERIFY(QFileInfo(path("dst/Shoot")).isFile());
+        QCOMPARE(TestFiles::readAll(path("dst/Shoot")), QByteArray("a file now"));
+        QCOMPARE(TestFiles::entryNames(path("dst")), QStringList{"Shoot"});
+    }
+
+    void replaceThatFailsKeepsTheExistingItem()
+    {
+        // The new folder cannot be copied completely (a socket inside), so
+        // the existing one must survive untouched.
+        TestFiles::createFile(path("src/Shoot/a.jpg"), "new");
+        SocketEntry socket(path("src/Shoot/socket"));
+        QVERIFY(socket.isListening());
+        TestFiles::createFile(path("dst/Shoot/only-copy.jpg"), "irreplaceable");
+        const auto result = m_service.copyFiles({path("src/Shoot")}, path("dst"), Resolution::replace);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->systemError, EOPNOTSUPP);
+        QCOMPARE(TestFiles::readAll(path("dst/Shoot/only-copy.jpg")), QByteArray("irreplaceable"));
+        QCOMPARE(TestFiles::entryNames(path("dst")), QStringList{"Shoot"});
+        QCOMPARE(TestFiles::readAll(path("src/Shoot/a.jpg")), QByteArray("new"));
+    }
+
+    // ---- refusals ----
+
+    void replaceOntoItselfIsRefused_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void replaceOntoItselfIsRefused()
+    {
+        QFETCH(bool, isMove);
+        const QString file = TestFiles::createFile(path("here/x.jpg"), "only copy");
+        TestFiles::createFile(path("here/Album/inner.jpg"), "inner");
+        const QStringList sources{file, path("here/Album")};
+        const auto result = isMove ? m_service.moveFiles(sources, path("here"), Resolution::replace)
+                                   : m_service.copyFiles(sources, path("here"), Resolution::replace);
+        QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
+        QCOMPARE(result.error->message, QStringLiteral("Invalid destination folder."));
+        QCOMPARE(TestFiles::readAll(file), QByteArray("only copy"));
+        QCOMPARE(TestFiles::readAll(path("here/Album/inner.jpg")), QByteArray("inner"));
+        QCOMPARE(TestFiles::entryNames(path("here")), (QStringList{"Album", "x.jpg"}));
+    }
+
+    void replaceOfAnAncestorIsRefused()
+    {
+        // Moving A/A up into the folder that holds A, replacing A, would
+        // delete the source with its parent.
+        const QString source = TestFiles::createFile(path("A/A"), "inside");
+        const auto result = m_service.moveFiles({source}, m_root->path(), Resolution::replace);
+        QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
+        QCOMPARE(TestFiles::readAll(source), QByteArray("inside"));
+    }
+
+    void folderIntoItselfIsRefused_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::addColumn<QString>("destination");
+        for (bool isMove : {false, true}) {
+            QTest::addRow("%s into itself", isMove ? "move" : "copy") << isMove << "Album";
+            QTest::addRow("%s into its child", isMove ? "move" : "copy") << isMove << "Album/Day 1";
+            QTest::addRow("%s into a link to its child", isMove ? "move" : "copy") << isMove << "linkToChild";
+        }
+    }
+    void folderIntoItselfIsRefused()
+    {
+        QFETCH(bool, isMove);
+        QFETCH(QString, destination);
+        TestFiles::createFile(path("Album/Day 1/IMG_1.JPG"), "photo");
+        QVERIFY(QFile::link(path("Album/Day 1"), path("linkToChild")));
+        for (Resolution resolution : {Resolution::keepBoth, Resolution::replace}) {
+            const auto result = isMove ? m_service.moveFiles({path("Album")}, path(destination), resolution)
+                                       : m_service.copyFiles({path("Album")}, path(destination), resolution);
+            QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
+        }
+        QCOMPARE(TestFiles::entryNames(path("Album")), QStringList{"Day 1"});
+        QCOMPARE(TestFiles::entryNames(path("Album/Day 1")), QStringList{"IMG_1.JPG"});
+    }
+
+    // ---- faults ----
+
+    void vanishedSource()
+    {
+        const QString a = TestFiles::createFile(path("src/a.jpg"), "a");
+        const QString gone = path("src/gone.jpg");
+        const QString c = TestFiles::createFile(path("src/c.jpg"), "c");
+        const QString dst = TestFiles::createFolder(path("dst"));
+        for (bool isMove : {false, true}) {
+            const auto result = isMove ? m_service.moveFiles({a, gone, c}, dst, Resolution::keepBoth)
+                                       : m_service.copyFiles({a, gone, c}, dst, Resolution::keepBoth);
+            QVERIFY(!result.ok());
+            QCOMPARE(result.error->systemError, ENOENT);
+            QVERIFY(result.error->message.contains("gone.jpg"));
+            QCOMPARE(result.sources, QStringList{a});
+            QVERIFY(temporaryLeftovers(dst).isEmpty());
+            QVERIFY(!QFileInfo::exists(dst + "/c.jpg"));
+            QCOMPARE(TestFiles::readAll(c), QByteArray("c"));
+        }
+        QCOMPARE(TestFiles::entryNames(dst), (QStringList{"a 1.jpg", "a.jpg"}));
+        QVERIFY(!QFileInfo::exists(a));
+    }
+
+    void missingDestination()
+    {
+        const QString a = TestFiles::createFile(path("src/a.jpg"), "a");
+        const auto result = m_service.copyFiles({a}, path("nowhere"), Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->systemError, ENOENT);
+        QVERIFY(!QFileInfo::exists(path("nowhere")));
+    }
+
+    void failedCopyLeavesNoPartialItem()
+    {
+        const QString dst = TestFiles::createFolder(path("dst"));
+        TestFiles::createFile(path("src/Shoot/a.jpg"), QByteArray(1 << 16, 'a'));
+        TestFiles::createFile(path("src/Shoot/sub/b.jpg"), "b");
+        SocketEntry socket(path("src/Shoot/zz-socket"));
+        QVERIFY(socket.isListening());
+        const auto result = m_service.copyFiles({path("src/Shoot")}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->systemError, EOPNOTSUPP);
+        QVERIFY(result.error->message.startsWith(QStringLiteral("“zz-socket” could not be copied: ")));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty()); // not even a hidden temporary
+        QCOMPARE(TestFiles::entryNames(path("src/Shoot")), (QStringList{"a.jpg", "sub", "zz-socket"}));
+    }
+
+    void destinationWithoutWritePermission_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void destinationWithoutWritePermission()
+    {
+        QFETCH(bool, isMove);
+        const QString a = TestFiles::createFile(path("src/a.jpg"), "a");
+        const QString dst = TestFiles::createFolder(path("dst"));
+        UnwritableFolder locked(dst);
+        if (!locked.isActive())
+            QSKIP(qPrintable(locked.reason()));
+        const auto result = isMove ? m_service.moveFiles({a}, dst, Resolution::keepBoth)
+                                   : m_service.copyFiles({a}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error->systemError == EACCES || result.error->systemError == EPERM,
+                 qPrintable(result.error->message));
+        QVERIFY(result.error->message.startsWith(QStringLiteral("“a.jpg” could not be")));
+        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+    }
+
+    void moveFromReadOnlySourceFolder()
+    {
+        const QString a = TestFiles::createFile(path("card/a.jpg"), "a");
+        const QString dst = TestFiles::createFolder(path("dst"));
+        UnwritableFolder locked(path("card"));
+        if (!locked.isActive())
+            QSKIP(qPrintable(locked.reason()));
+        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+        // Copying out of it still works.
+        QVERIFY(m_service.copyFiles({a}, dst, Resolution::keepBoth).ok());
+        QCOMPARE(TestFiles::readAll(dst + "/a.jpg"), QByteArray("a"));
+    }
+
+    void crossDeviceMove()
+    {
+        ScratchFileSystem card(path("card"));
+        if (!card.isMounted())
+            QSKIP(qPrintable(card.reason()));
+        const QDateTime taken = QDateTime::currentDateTime().addYears(-1);
+        const QByteArray raw(3 * 1024 * 1024 + 17, 'r');
+        TestFiles::createFile(path("card/DCIM/IMG_0001.CR2"), raw, taken);
+        TestFiles::createFile(path("card/DCIM/IMG_0001.JPG"), "jpeg", taken);
+        TestFiles::createFile(path("card/DCIM/sub/.hidden"), "kept");
+        QVERIFY(QFile::link("IMG_0001.JPG", path("card/DCIM/link.jpg")));
+        const QString single = TestFiles::createFile(path("card/single.jpg"), "single", taken);
+        const QString dst = TestFiles::createFolder(path("disk"));
+
+        const auto result = m_service.moveFiles({path("card/DCIM"), single}, dst, Resolution::keepBoth);
+        QVERIFY2(result.ok(), result.error ? qPrintable(result.error->message) : "");
+        QCOMPARE(result.destinations, (QStringList{dst + "/DCIM", dst + "/single.jpg"}));
+        QVERIFY(TestFiles::entryNames(path("card")).isEmpty());
+        QCOMPARE(TestFiles::readAll(dst + "/DCIM/IMG_0001.CR2"), raw);
+        QCOMPARE(TestFiles::readAll(dst + "/DCIM/sub/.hidden"), QByteArray("kept"));
+        QCOMPARE(TestFiles::readAll(dst + "/single.jpg"), QByteArray("single"));
+        QVERIFY(isLink(dst + "/DCIM/link.jpg"));
+        QCOMPARE(QFileInfo(dst + "/DCIM/IMG_0001.CR2").lastModified().toSecsSinceEpoch(), taken.toSecsSinceEpoch());
+        QVERIFY(temporaryLeftovers(dst).isEmpty());
+    }
+
+    void crossDeviceMoveKeepsSourceWhenItCannotBeRemoved()
+    {
+        ScratchFileSystem card(path("card"));
+        if (!card.isMounted())
+            QSKIP(qPrintable(card.reason()));
+        const QString a = TestFiles::createFile(path("card/DCIM/a.jpg"), "a");
+        const QString dst = TestFiles::createFolder(path("disk"));
+        UnwritableFolder locked(path("card/DCIM"));
+        if (!locked.isActive())
+            QSKIP(qPrintable(locked.reason()));
+        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        // The move failed as a whole: the source stays, the copy was taken back.
+        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+    }
+
+    void crossDeviceReplace()
+    {
+        ScratchFileSystem card(path("card"));
+        if (!card.isMounted())
+            QSKIP(qPrintable(card.reason()));
+        const QString a = TestFiles::createFile(path("card/a.jpg"), "from the card");
+        TestFiles::createFile(path("disk/a.jpg"), "old");
+        const auto result = m_service.moveFiles({a}, path("disk"), Resolution::replace);
+        QVERIFY(result.ok());
+        QCOMPARE(TestFiles::readAll(path("disk/a.jpg")), QByteArray("from the card"));
+        QVERIFY(!QFileInfo::exists(a));
+        QCOMPARE(TestFiles::entryNames(path("disk")), QStringList{"a.jpg"});
+    }
+
+    void awkwardNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces") << "with  spaces .jpg";
+        QTest::newRow("non-ASCII") << QStringLiteral("Fjällräven 写真 ü.JPG");
+        QTest::newRow("leading dash") << "-rf.jpg";
+        QTest::newRow("newline") << "line\nbreak.jpg";
+        QTest::newRow("quotes and percent") << "it's \"%1\".jpg";
+    }
+    void awkwardNames()
+    {
+        QFETCH(QString, name);
+        const QString source = TestFiles::createFile(path("src/") + name, name.toUtf8());
+        const QString folder = TestFiles::createFolder(path("src/") + name + " folder");
+        TestFiles::createFile(folder + "/" + name, "inner");
+        const QString dst = TestFiles::createFolder(path("dst"));
+
+        QVERIFY(m_service.copyFiles({source, folder}, dst, Resolution::keepBoth).ok());
+        QCOMPARE(TestFiles::readAll(dst + "/" + name), name.toUtf8());
+        QCOMPARE(TestFiles::readAll(dst + "/" + name + " folder/" + name), QByteArray("inner"));
+        const auto moved = m_service.moveFiles({source}, dst, Resolution::keepBoth);
+        QVERIFY(moved.ok());
+        const qsizetype dot = name.lastIndexOf(u'.');
+        QCOMPARE(moved.destinations.first(), dst + "/" + name.left(dot) + " 1" + name.mid(dot));
+        QCOMPARE(TestFiles::readAll(moved.destinations.first()), name.toUtf8());
+        QVERIFY(!QFileInfo::exists(source));
+        const QStringList listed = names(m_service.listDirectory(dst, FileTypeFilter::all).value);
+        QVERIFY(listed.contains(name));
+        QCOMPARE(listed.size(), 3);
+    }
+
+    void symbolicLinksAreCopiedAsLinks()
+    {
+        TestFiles::createFile(path("outside/secret.jpg"), "outside the tree");
+        const QString album = TestFiles::createFolder(path("src/Album"));
+        TestFiles::createFile(album + "/real.jpg", "real");
+        QVERIFY(QFile::link("../../outside", album + "/escape"));
+        QVERIFY(QFile::link("real.jpg", album + "/alias.jpg"));
+        QVERIFY(QFile::link("../outside/secret.jpg", path("src/top-link.jpg")));
+        const QString dst = TestFiles::createFolder(path("dst"));
+
+        const auto result = m_service.copyFiles({album, path("src/top-link.jpg")}, dst, Resolution::keepBoth);
+        QVERIFY(result.ok());
+        QVERIFY(isLink(dst + "/Album/escape"));
+        QCOMPARE(linkText(dst + "/Album/escape"), QByteArray("../../outside"));
+        QCOMPARE(linkText(dst + "/top-link.jpg"), QByteArray("../outside/secret.jpg"));
+        QVERIFY(isLink(dst + "/Album/alias.jpg"));
+        QVERIFY(isLink(dst + "/top-link.jpg"));
+        QCOMPARE(TestFiles::readAll(dst + "/Album/real.jpg"), QByteArray("real"));
+        // Nothing outside the tree was copied or touched.
+        QCOMPARE(TestFiles::entryNames(path("outside")), QStringList{"secret.jpg"});
+        QCOMPARE(TestFiles::entryNames(dst + "/Album"), (QStringList{"alias.jpg", "escape", "real.jpg"}));
+    }
+
+    // ---- trash ----
+
+    void moveToTrash()
+    {
+        QVERIFY(m_service.moveToTrash({}).ok());
+        const QString a = TestFiles::createFile(path("a.jpg"), "a");
+        const QString folder = TestFiles::createFolder(path("Album"));
+        TestFiles::createFile(folder + "/b.jpg", "b");
+        const FileSystemService::TrashResult result = m_service.moveToTrash({a, folder});
+        QVERIFY(result.ok());
+        QCOMPARE(result.trashed, (QStringList{a, folder}));
+        QVERIFY(TestFiles::entryNames(m_root->path()).isEmpty());
+        QCOMPARE(result.locationsInTrash.size(), 2);
+        QCOMPARE(TestFiles::readAll(result.locationsInTrash.at(0)), QByteArray("a"));
+        QCOMPARE(TestFiles::readAll(result.locationsInTrash.at(1) + "/b.jpg"), QByteArray("b"));
+        QVERIFY(result.locationsInTrash.at(0).startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    }
+
+    void trashStopsAtTheFirstFailure()
+    {
+        const QString a = TestFiles::createFile(path("a.jpg"), "a");
+        const QString c = TestFiles::createFile(path("c.jpg"), "c");
+        const FileSystemService::TrashResult result = m_service.moveToTrash({a, path("gone.jpg"), c});
+        QVERIFY(!result.ok());
+        QCOMPARE(result.trashed, QStringList{a});
+        QVERIFY(result.error->message.contains("gone.jpg"));
+        QCOMPARE(TestFiles::readAll(c), QByteArray("c"));
+    }
+
+    void crossDeviceTrashFailureDeletesNothing()
+    {
+        ScratchFileSystem card(path("card"));
+        if (!card.isMounted())
+            QSKIP(qPrintable(card.reason()));
+        // A file where the card's own trash folder would go: the home Trash is
+        // then the only place left, and it is on another file system.
+        TestFiles::createFile(path("card/.Trash-%1").arg(::getuid()), "not a folder");
+        const QString photo = TestFiles::createFile(path("card/IMG_1.JPG"), "only copy");
+        const FileSystemService::TrashResult result = m_service.moveToTrash({photo});
+        QVERIFY(!result.ok());
+        QVERIFY(result.trashed.isEmpty());
+        QVERIFY(result.error->message.startsWith(QStringLiteral("“IMG_1.JPG” could not be moved to the Trash")));
+        QCOMPARE(TestFiles::readAll(photo), QByteArray("only copy"));
+    }
+
+    // ---- new folder ----
+
+    void createFolder()
+    {
+        const QString parent = m_root->path();
+        const FileResult<QString> first = m_service.createFolder(parent, "untitled folder");
+        const FileResult<QString> second = m_service.createFolder(parent, "untitled folder");
+        QVERIFY(first.ok() && second.ok());
+        QCOMPARE(first.value, path("untitled folder"));
+        QCOMPARE(second.value, path("untitled folder 1"));
+        QVERIFY(QFileInfo(second.value).isDir());
+        const FileResult<QString> nested = m_service.createFolder(parent, "2024/Spring");
+        QVERIFY(nested.ok());
+        QVERIFY(QFileInfo(path("2024/Spring")).isDir());
+    }
+
+    void createFolderRefusesNamesLeavingTheParent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../escaped";
+        QTest::newRow("deeper parent") << "a/../../escaped";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("empty") << "";
+    }
+    void createFolderRefusesNamesLeavingTheParent()
+    {
+        QFETCH(QString, name);
+        const QString parent = TestFiles::createFolder(path("parent"));
+        const FileResult<QString> result = m_service.createFolder(parent, name);
+        QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
+        QCOMPARE(TestFiles::entryNames(m_root->path()), QStringList{"parent"});
+        QVERIFY(TestFiles::entryNames(parent).isEmpty());
+    }
+
+    void createFolderInUnwritableParent()
+    {
+        const QString parent = TestFiles::createFolder(path("parent"));
+        UnwritableFolder locked(parent);
+        if (!locked.isActive())
+            QSKIP(qPrintable(locked.reason()));
+        const FileResult<QString> result = m_service.createFolder(parent, "untitled folder");
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        QVERIFY(result.error->message.startsWith(QStringLiteral("“untitled folder” could not be created: ")));
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(fileOperationErrorText(FileOperationError::fileExists, {"/a/x.jpg"}),
+                 QStringLiteral("A file named 'x.jpg' already exists."));
+        QCOMPARE(fileOperationErrorText(FileOperationError::renameConflicts, {"/a", "/b"}),
+                 QStringLiteral("Rename conflicts detected for 2 file(s)."));
+        QCOMPARE(fileOperationErrorText(FileOperationError::permissionDenied), QStringLiteral("Permission denied."));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileSystemServiceTest)
+#include "tst_filesystemservice.moc"
