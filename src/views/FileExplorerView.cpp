@@ -4,6 +4,7 @@
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
 #include "views/explorer/ExplorerPaneState.h"
+#include "views/explorer/FolderListing.h"
 #include "views/explorer/PaneCommandHandlers.h"
 #include "views/explorer/PaneSelectionController.h"
 #include "views/explorer/PathBreadcrumb.h"
@@ -97,7 +98,12 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     updateContent();
 }
 
-FileExplorerView::~FileExplorerView() = default;
+FileExplorerView::~FileExplorerView()
+{
+    // A listing still running reads through the application's file service;
+    // let it end before the pane (and possibly the application) goes.
+    FolderListing::waitForDone();
+}
 
 QWidget *FileExplorerView::currentContent() const
 {

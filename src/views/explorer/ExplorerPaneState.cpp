@@ -3,7 +3,6 @@
 #include "views/explorer/FolderListing.h"
 #include "views/explorer/FolderStatistics.h"
 #include "views/explorer/ListingOrder.h"
-#include "views/explorer/PairingStandIn.h"
 
 #include "app/state/AppState.h"
 
@@ -92,7 +91,7 @@ void ExplorerPaneState::loadFiles()
     m_error.reset();
     Q_EMIT contentStateChanged();
     QPointer<ExplorerPaneState> self(this);
-    FolderListing::listAsync(folder).then(this, [self, generation](const FolderListingResult &result) {
+    FolderListing::listAsync(m_appState.fileSystemService(), folder).then(this, [self, generation](const FolderListingResult &result) {
         if (!self || generation != self->m_loadGeneration)
             return;
         if (result.error)
@@ -135,7 +134,7 @@ void ExplorerPaneState::updateDisplayItems()
     for (const FileItem &file : std::as_const(m_files))
         if (matches(filter, file))
             kept.append(file);
-    m_displayItems = createDisplayItemsStandIn(kept, filter);
+    m_displayItems = m_appState.pairingService().createDisplayItems(kept, filter);
     rebuildDisplayItemIndex();
 }
 

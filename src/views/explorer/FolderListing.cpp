@@ -1,9 +1,7 @@
 #include "views/explorer/FolderListing.h"
 
-#include "app/state/AppState.h"
-#include "models/FileOrdering.h"
+#include "services/FileSystemService.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,33 +19,18 @@ QThreadPool &listingPool()
 }
 }
 
-FolderListingResult FolderListing::list(const QString &folder)
+QFuture<FolderListingResult> FolderListing::listAsync(const FileSystemService &service, const QString &folder)
 {
-    FolderListingResult result;
-    result.folder = folder;
-    const QFileInfo info(folder);
-    if (!info.exists()) {
-        result.error = QStringLiteral("The folder \u201C%1\u201D doesn\u2019t exist.").arg(info.fileName());
+    return QtConcurrent::run(&listingPool(), [&service, folder] {
+        FolderListingResult result;
+        result.folder = folder;
+        FileResult<QList<FileItem>> listing = service.listDirectory(folder, FileTypeFilter::all);
+        if (listing.error)
+            result.error = listing.error->message;
+        else
+            result.files = std::move(listing.value);
         return result;
-    }
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
-        result.error = QStringLiteral("You don\u2019t have permission to view the folder \u201C%1\u201D.")
-                           .arg(info.fileName());
-        return result;
-    }
-    QList<FileItem> entries = AppState::listDirectoryItems(folder);
-    QList<FileItem> kept;
-    kept.reserve(entries.size());
-    for (FileItem &item : entries)
-        if (!item.name.startsWith(u'.') && (item.isDirectory || isImage(item.fileType)))
-            kept.append(std::move(item));
-    result.files = sortFoldersFirst(kept);
-    return result;
-}
-
-QFuture<FolderListingResult> FolderListing::listAsync(const QString &folder)
-{
-    return QtConcurrent::run(&listingPool(), [folder] { return list(folder); });
+    });
 }
 
 void FolderListing::waitForDone()

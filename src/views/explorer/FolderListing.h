@@ -8,9 +8,11 @@
 
 #include <optional>
 
+class FileSystemService;
+
 // The result of listing one folder: its entries (hidden files skipped, other
 // files left out, folders first in name order), or the reason it could not be
-// listed.
+// listed, in the file service's words.
 struct FolderListingResult
 {
     QString folder;
@@ -18,11 +20,11 @@ struct FolderListingResult
     std::optional<QString> error;
 };
 
-// Lists folders off the UI thread, so a large or slow folder never freezes a
-// pane. Safe to call from any thread.
+// Lists folders through the file service off the UI thread, so a large or
+// slow folder never freezes a pane.
 namespace FolderListing {
-FolderListingResult list(const QString &folder);
-QFuture<FolderListingResult> listAsync(const QString &folder);
+// `service` must outlive the listing.
+QFuture<FolderListingResult> listAsync(const FileSystemService &service, const QString &folder);
 // Blocks until every listing started so far has finished (tests and shutdown).
 void waitForDone();
 }
