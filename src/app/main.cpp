@@ -1,4 +1,5 @@
 #include "app/state/AppState.h"
+#include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
 
 #include <QApplication>
@@ -12,14 +13,11 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.quorvela.app"));
 
     AppState appState;
-    auto paneFactory = [](PaneIdentifier pane) {
-        // Replaced by the explorer pane.
-        auto *placeholder = new QWidget;
-        placeholder->setObjectName(pane == PaneIdentifier::left ? QStringLiteral("leftPane")
-                                                                : QStringLiteral("rightPane"));
-        placeholder->setAutoFillBackground(true);
-        placeholder->setBackgroundRole(QPalette::Base);
-        return placeholder;
+    auto paneFactory = [&appState](PaneIdentifier pane) -> QWidget * {
+        auto *explorer = new FileExplorerView(appState, pane);
+        explorer->setObjectName(pane == PaneIdentifier::left ? QStringLiteral("leftPane")
+                                                             : QStringLiteral("rightPane"));
+        return explorer;
     };
     MainWindow window(appState, paneFactory);
     window.resize(1440, 860);

@@ -1,0 +1,116 @@
+// Speed of one explorer pane over a folder of 10,000 photos (empty files, so
+// no thumbnail work): the time from setting the pane's folder to its first
+// painted grid, and the time from a one-item selection change to the repaint.
+// Prints medians; asserts nothing. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "views/FileExplorerView.h"
+#include "views/explorer/DisplayItemModel.h"
+#include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/ExplorerPaneState.h"
+#include "views/explorer/PaneSelectionController.h"
+
+#include "app/state/AppState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int photoCount = 10000;
+constexpr int loadRuns = 9;
+constexpr int selectionRuns = 101;
+
+// Notes every paint of the watched viewport while the pane shows rows.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(DisplayItemModel &model) : m_model(model) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_model.rowCount() > 0)
+            painted = true;
+        return false;
+    }
+
+private:
+    DisplayItemModel &m_model;
+};
+
+QString makeFolder(const QTemporaryDir &root, const QString &name)
+{
+    const QString folder = root.filePath(name);
+    QDir().mkpath(folder);
+    for (int i = 0; i < photoCount; ++i) {
+        QFile file(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 5, 10, QChar(u'0')));
+        file.open(QIODevice::WriteOnly);
+    }
+    return folder;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void waitForPaint(PaintWatcher &watcher)
+{
+    while (!watcher.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+}
+
+int main(int argc, char *argv[])
+{
+    // The offscreen platform's warnings would drown the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication application(argc, argv);
+    QTemporaryDir root;
+    const QString folders[2] = {makeFolder(root, QStringLiteral("a")), makeFolder(root, QStringLiteral("b"))};
+
+    AppState appState;
+    appState.preferencesState().setFileTypeFilter(FileTypeFilter::all);
+    appState.navigationState().setLeftPanePath(QString());
+    FileExplorerView pane(appState, PaneIdentifier::left);
+    pane.resize(1200, 800);
+    pane.show();
+    PaintWatcher watcher(pane.model());
+    pane.gridView().viewport()->installEventFilter(&watcher);
+    QCoreApplication::processEvents();
+
+    QList<double> loads;
+    QElapsedTimer timer;
+    for (int run = 0; run < loadRuns; ++run) {
+        watcher.painted = false;
+        timer.start();
+        appState.navigationState().setLeftPanePath(folders[run % 2]);
+        while (pane.state().isLoading() || !watcher.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        loads.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    QList<double> selections;
+    const QList<DisplayItem> items = pane.state().displayItems();
+    for (int run = 0; run < selectionRuns; ++run) {
+        QCoreApplication::processEvents();
+        watcher.painted = false;
+        timer.start();
+        pane.selection().handleItemClick(items[run % 24], Qt::NoModifier);
+        waitForPaint(watcher);
+        selections.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    std::printf("explorer: %d photos, grid 1200x800\n", photoCount);
+    std::printf("  folder set to first painted grid: median %.1f ms (goal < 150 ms, %d runs)\n", median(loads),
+                loadRuns);
+    std::printf("  one-item selection change to repaint: median %.2f ms (goal < 5 ms, %d runs)\n",
+                median(selections), selectionRuns);
+    return 0;
+}

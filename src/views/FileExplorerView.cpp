@@ -1,0 +1,164 @@
+#include "views/FileExplorerView.h"
+
+#include "views/explorer/DisplayItemModel.h"
+#include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/ExplorerListView.h"
+#include "views/explorer/ExplorerPaneState.h"
+#include "views/explorer/FolderListing.h"
+#include "views/explorer/PaneCommandHandlers.h"
+#include "views/explorer/PaneSelectionController.h"
+#include "views/explorer/PathBreadcrumb.h"
+
+#include "app/state/AppState.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Opacity of the text colour laid over a pane that is not the active one.
+constexpr double inactiveShade = 0.02;
+}
+
+FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWidget *parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_pane(pane)
+{
+    m_state = new ExplorerPaneState(appState, pane, this);
+    m_selection = new PaneSelectionController(*m_state, this);
+    m_model = new DisplayItemModel(*m_state, appState.selectionTracker(), this);
+    new PaneCommandHandlers(*m_state, *m_selection, this);
+
+    m_headerRow = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(m_headerRow);
+    headerLayout->setContentsMargins(12, 8, 12, 8);
+    m_breadcrumb = new PathBreadcrumb(m_headerRow);
+    headerLayout->addWidget(m_breadcrumb, 1);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+
+    m_content = new QStackedWidget(this);
+    auto *progressPage = new QWidget(m_content);
+    auto *progressLayout = new QVBoxLayout(progressPage);
+    auto *progressBar = new QProgressBar(progressPage);
+    progressBar->setRange(0, 0);
+    progressBar->setTextVisible(false);
+    progressBar->setMaximumWidth(160);
+    progressLayout->addWidget(progressBar, 0, Qt::AlignCenter);
+    m_progress = progressPage;
+    m_message = new QLabel(m_content);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_grid = new ExplorerGridView(*m_state, *m_selection, *m_model, m_content);
+    m_list = new ExplorerListView(*m_selection, *m_model, m_content);
+    for (QWidget *page : {m_progress, static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_grid),
+                          static_cast<QWidget *>(m_list)})
+        m_content->addWidget(page);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_headerRow);
+    layout->addWidget(divider);
+    layout->addWidget(m_content, 1);
+
+    // Any press inside the pane makes it the active one.
+    for (QWidget *watched : {static_cast<QWidget *>(this), m_headerRow, m_grid->viewport(), m_list->viewport(),
+                             static_cast<QWidget *>(m_message), m_progress})
+        watched->installEventFilter(this);
+
+    m_shownPath = m_state->path();
+    m_breadcrumb->setPath(m_shownPath);
+    NavigationState &navigation = appState.navigationState();
+    connect(&navigation, pane == PaneIdentifier::right ? &NavigationState::rightPanePathChanged
+                                                       : &NavigationState::leftPanePathChanged,
+            this, &FileExplorerView::pathChanged);
+    connect(&appState.preferencesState(), &PreferencesState::fileTypeFilterChanged, m_state,
+            [this] { m_state->updateDisplayItems(); });
+    // The shade changes only when the pane gains or loses the active role.
+    m_wasActive = m_state->isActivePane();
+    connect(&appState.selectionState(), &SelectionState::activePaneChanged, this, [this] {
+        if (m_state->isActivePane() != m_wasActive) {
+            m_wasActive = !m_wasActive;
+            update();
+        }
+    });
+    connect(m_breadcrumb, &PathBreadcrumb::navigateRequested, m_state,
+            [this](const QString &folder) { m_state->setPath(folder); });
+    connect(m_state, &ExplorerPaneState::contentStateChanged, this, &FileExplorerView::updateContent);
+    connect(m_state, &ExplorerPaneState::viewModeChanged, this, &FileExplorerView::updateContent);
+    updateContent();
+}
+
+FileExplorerView::~FileExplorerView()
+{
+    // A listing still running reads through the application's file service;
+    // let it end before the pane (and possibly the application) goes.
+    FolderListing::waitForDone();
+}
+
+QWidget *FileExplorerView::currentContent() const
+{
+    return m_content->currentWidget();
+}
+
+void FileExplorerView::pathChanged(const QString &path)
+{
+    // Setting the folder the pane already shows does not list it again.
+    if (path == m_shownPath)
+        return;
+    m_shownPath = path;
+    m_breadcrumb->setPath(path);
+    m_state->loadFiles();
+}
+
+void FileExplorerView::updateContent()
+{
+    if (m_state->isLoading()) {
+        m_content->setCurrentWidget(m_progress);
+    } else if (m_state->error()) {
+        m_message->setText(*m_state->error());
+        m_content->setCurrentWidget(m_message);
+    } else {
+        QWidget *items = m_state->viewMode() == ViewMode::grid ? static_cast<QWidget *>(m_grid) : m_list;
+        const bool hadFocus = m_content->currentWidget() && m_content->currentWidget()->hasFocus();
+        m_content->setCurrentWidget(items);
+        if (hadFocus)
+            items->setFocus();
+    }
+}
+
+void FileExplorerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_hasLoaded) {
+        m_hasLoaded = true;
+        m_state->loadFiles();
+    }
+}
+
+void FileExplorerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (!m_state->isActivePane()) {
+        QColor shade = palette().color(QPalette::WindowText);
+        shade.setAlphaF(float(inactiveShade));
+        painter.fillRect(rect(), shade);
+    }
+}
+
+bool FileExplorerView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && !m_state->isActivePane())
+        m_state->activatePane();
+    return QWidget::eventFilter(watched, event);
+}
