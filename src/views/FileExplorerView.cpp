@@ -23,6 +23,12 @@
 namespace {
 // Opacity of the text colour laid over a pane that is not the active one.
 constexpr double inactiveShade = 0.02;
+
+// After a listing, thumbnails are made ahead of time for the first photos in
+// display order: about the first screens of a grid. Visible cells ask for their
+// own; preloading a whole 50,000-file folder would only churn the 1000-entry
+// cache and queue the cells the user is looking at behind it.
+constexpr qsizetype preloadLimit = 300;
 }
 
 FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWidget *parent)
@@ -34,6 +40,7 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_selection = new PaneSelectionController(*m_state, this);
     m_model = new DisplayItemModel(*m_state, appState.selectionTracker(), this);
     new PaneCommandHandlers(*m_state, *m_selection, this);
+    connectImageServices();
 
     m_headerRow = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(m_headerRow);
@@ -161,4 +168,25 @@ bool FileExplorerView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && !m_state->isActivePane())
         m_state->activatePane();
     return QWidget::eventFilter(watched, event);
+}
+
+void FileExplorerView::connectImageServices()
+{
+    AppState &appState = m_appState;
+    m_selection->setMetadataReader(
+        [&appState](const QString &path) { return appState.metadataService().metadata(path); });
+    m_model->setThumbnailSource(
+        [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); });
+    connect(m_state, &ExplorerPaneState::listingApplied, this, [this] {
+        QStringList paths;
+        for (const DisplayItem &item : m_state->displayItems()) {
+            for (const FileItem &file : item.files())
+                if (isImage(file.fileType))
+                    paths.append(file.path);
+            if (paths.size() >= preloadLimit)
+                break;
+        }
+        if (!paths.isEmpty())
+            m_appState.thumbnailService().preloadThumbnails(paths);
+    });
 }

@@ -48,6 +48,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Thumbnails for visible cells and preloading, and the facts of a single selected image.
+    void connectImageServices();
     void pathChanged(const QString &path);
     void updateContent();
 
