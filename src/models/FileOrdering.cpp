@@ -39,18 +39,9 @@ void sortByName(QList<FileItem> &items)
 {
     // Sort keys turn each comparison into a byte compare; large folders sort
     // an order of magnitude faster than comparing through ICU each time.
-    const QCollator &c = collator();
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.emplace_back(c.sortKey(items[i].name), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &x, const auto &y) { return x.first.compare(y.first) < 0; });
-    QList<FileItem> sorted;
-    sorted.reserve(items.size());
-    for (const auto &entry : keyed)
-        sorted.append(std::move(items[entry.second]));
-    items = std::move(sorted);
+    sortFoldersFirstBy(
+        items, [](const FileItem &) { return false; },
+        [](const FileItem &item) -> const QString & { return item.name; });
 }
 
 QList<FileItem> sortFoldersFirst(const QList<FileItem> &items)
@@ -62,27 +53,10 @@ QList<FileItem> sortFoldersFirst(QList<FileItem> &&items)
 {
     // One stable sort on (folder first, name key) orders exactly like sorting
     // the folders and the files apart, and moves each item only once.
-    const QCollator &c = collator();
-    struct Keyed
-    {
-        bool isFolder;
-        QCollatorSortKey key;
-        qsizetype index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({items[i].isDirectory, c.sortKey(items[i].name), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        if (x.isFolder != y.isFolder)
-            return x.isFolder;
-        return x.key.compare(y.key) < 0;
-    });
-    QList<FileItem> sorted;
-    sorted.reserve(items.size());
-    for (const Keyed &entry : keyed)
-        sorted.append(std::move(items[entry.index]));
-    return sorted;
+    sortFoldersFirstBy(
+        items, [](const FileItem &item) { return item.isDirectory; },
+        [](const FileItem &item) -> const QString & { return item.name; });
+    return std::move(items);
 }
 
 bool isModifiedLater(const FileItem &a, const FileItem &b)

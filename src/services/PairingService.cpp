@@ -120,24 +120,5 @@ void PairingService::sortDisplayItems(QList<DisplayItem> &items)
 {
     // The same order as sortsBefore, with each display name turned into a
     // collation key once instead of at every comparison.
-    struct Keyed
-    {
-        bool isFolder;
-        QCollatorSortKey key;
-        qsizetype index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({isFolderItem(items[i]), nameSortKey(items[i].displayName()), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        if (x.isFolder != y.isFolder)
-            return x.isFolder;
-        return x.key.compare(y.key) < 0;
-    });
-    QList<DisplayItem> sorted;
-    sorted.reserve(items.size());
-    for (const Keyed &entry : keyed)
-        sorted.append(std::move(items[entry.index]));
-    items = std::move(sorted);
+    sortFoldersFirstBy(items, isFolderItem, [](const DisplayItem &item) { return item.displayName(); });
 }

@@ -111,6 +111,22 @@ std::optional<QStringList> NavigationState::readBookmarkList(const QString &key)
     return list;
 }
 
+std::optional<QStringList> NavigationState::resolveBookmarkList(const QString &key, QStringList &hidden)
+{
+    hidden.clear();
+    const std::optional<QStringList> stored = readBookmarkList(key);
+    if (!stored)
+        return std::nullopt;
+    QStringList resolved;
+    for (const QString &bookmark : *stored) {
+        if (const std::optional<QString> path = resolveBookmark(bookmark))
+            resolved.append(*path);
+        else if (!bookmark.isEmpty())
+            hidden.append(bookmark);
+    }
+    return resolved;
+}
+
 void NavigationState::writeBookmarkList(const QString &key, const QStringList &shown, const QStringList &hidden)
 {
     QJsonArray bookmarks;
@@ -126,20 +142,9 @@ void NavigationState::writeBookmarkList(const QString &key, const QStringList &s
 void NavigationState::loadFavorites()
 {
     removeIfPresent(QStringLiteral("favorites"));
-    const std::optional<QStringList> stored = readBookmarkList(favoritesKey);
-    m_hiddenFavorites.clear();
-    if (!stored) {
-        setFavorites({QDir::homePath()});
-        return;
-    }
-    QStringList resolved;
-    for (const QString &bookmark : *stored) {
-        if (const std::optional<QString> path = resolveBookmark(bookmark))
-            resolved.append(*path);
-        else if (!bookmark.isEmpty())
-            m_hiddenFavorites.append(bookmark);
-    }
-    setFavorites(resolved);
+    const std::optional<QStringList> resolved = resolveBookmarkList(favoritesKey, m_hiddenFavorites);
+    // Without a readable stored list the home folder stands in (not saved).
+    setFavorites(resolved ? *resolved : QStringList{QDir::homePath()});
 }
 
 void NavigationState::saveFavorites()
@@ -150,18 +155,8 @@ void NavigationState::saveFavorites()
 void NavigationState::loadRecentFolders()
 {
     removeIfPresent(QStringLiteral("recentFolders"));
-    const std::optional<QStringList> stored = readBookmarkList(recentKey);
-    m_hiddenRecentFolders.clear();
-    if (!stored)
-        return;
-    QStringList resolved;
-    for (const QString &bookmark : *stored) {
-        if (const std::optional<QString> path = resolveBookmark(bookmark))
-            resolved.append(*path);
-        else if (!bookmark.isEmpty())
-            m_hiddenRecentFolders.append(bookmark);
-    }
-    setRecentFolders(resolved);
+    if (const std::optional<QStringList> resolved = resolveBookmarkList(recentKey, m_hiddenRecentFolders))
+        setRecentFolders(*resolved);
 }
 
 void NavigationState::saveRecentFolders()

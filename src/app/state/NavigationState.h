@@ -64,6 +64,9 @@ private:
     // Reads a stored list of bookmarks; nullopt when the key is missing or holds
     // anything but a list of texts.
     static std::optional<QStringList> readBookmarkList(const QString &key);
+    // Resolves a stored list: the folders there now, in order; the others go
+    // to `hidden`. Nullopt as for readBookmarkList.
+    static std::optional<QStringList> resolveBookmarkList(const QString &key, QStringList &hidden);
     void writeBookmarkList(const QString &key, const QStringList &shown, const QStringList &hidden);
 
     QString m_leftPanePath;
