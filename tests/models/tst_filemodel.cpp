@@ -1,30 +1,17 @@
 #include "models/DisplayItem.h"
 #include "models/FileOrdering.h"
 #include "models/FileTypeFilter.h"
+#include "support/FakeItems.h"
 #include "support/TestFiles.h"
 
 #include <QtTest>
 
 namespace {
+using FakeItems::names;
+
 FileItem named(const QString &name, bool isDirectory = false, qint64 size = 0, QDateTime date = {})
 {
-    FileItem item;
-    item.id = QUuid::createUuid();
-    item.path = QStringLiteral("/photos/") + name;
-    item.name = name;
-    item.isDirectory = isDirectory;
-    item.size = size;
-    item.modificationDate = date;
-    item.fileType = detectFileType(name, isDirectory);
-    return item;
-}
-
-QStringList names(const QList<FileItem> &items)
-{
-    QStringList out;
-    for (const FileItem &item : items)
-        out.append(item.name);
-    return out;
+    return FakeItems::item(name, size, date, isDirectory);
 }
 }
 

@@ -8,28 +8,16 @@
 
 #include "utilities/Uuid.h"
 
+#include "support/FakeItems.h"
+
 #include <QtTest>
 
 namespace {
+using FakeItems::names;
+
 FileItem file(const QString &name, qint64 size = 0, const QDateTime &date = {}, bool folder = false)
 {
-    FileItem item;
-    item.id = makeUuid();
-    item.path = QStringLiteral("/photos/") + name;
-    item.name = name;
-    item.size = size;
-    item.modificationDate = date;
-    item.isDirectory = folder;
-    item.fileType = detectFileType(name, folder);
-    return item;
-}
-
-QStringList names(const QList<FileItem> &items)
-{
-    QStringList result;
-    for (const FileItem &item : items)
-        result.append(item.name);
-    return result;
+    return FakeItems::item(name, size, date, folder);
 }
 
 QStringList names(const QSet<FileItem> &items)
