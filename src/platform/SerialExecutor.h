@@ -15,7 +15,7 @@
 // its own. Serialised services own one executor each: the service's state is
 // touched only from inside submitted calls, so it needs no further locking.
 // Results come back as futures; callers continue on the UI thread with
-// future.then(contextObject, ...).
+// continueOn(future, contextObject, ...).
 class SerialExecutor
 {
 public:

@@ -44,7 +44,7 @@ public:
     // The facts of the file at `path`; absent when it cannot be read as an
     // image (such a result is not cached, so the next request reads again).
     // Never fails. The future finishes on a worker thread; continue on the UI
-    // thread with .then(contextObject, ...).
+    // thread with continueOn(future, contextObject, ...).
     QFuture<std::optional<FileMetadata>> metadata(const QString &path);
 
     ExifToolService &exifToolService() { return *m_exifToolService; }

@@ -1,4 +1,5 @@
 #include "services/ThumbnailLoader.h"
+#include "utilities/ContinueOn.h"
 
 #include "services/ThumbnailService.h"
 
@@ -12,9 +13,9 @@ void ThumbnailLoader::load(const QString &path, ThumbnailService &service)
     cancel();
     const quint64 generation = m_generation;
     m_loading = true;
-    // The continuation runs on this object's thread and is dropped when the
-    // loader is gone; the generation check silences superseded loads.
-    service.thumbnail(path).then(this, [this, generation](const std::optional<QImage> &image) {
+    // The continuation runs on the UI thread and is dropped when the loader is
+    // gone; the generation check silences superseded loads.
+    continueOn(service.thumbnail(path), this, [this, generation](const std::optional<QImage> &image) {
         if (generation != m_generation)
             return;
         m_loading = false;

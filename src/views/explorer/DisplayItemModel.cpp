@@ -1,4 +1,5 @@
 #include "views/explorer/DisplayItemModel.h"
+#include "utilities/ContinueOn.h"
 
 #include "views/explorer/ExplorerPaneState.h"
 
@@ -91,7 +92,7 @@ void DisplayItemModel::requestThumbnails(const QList<int> &rows)
         m_pendingThumbnails.insert(id);
         const quint64 generation = m_generation;
         QPointer<DisplayItemModel> self(this);
-        m_thumbnailSource(primary.path).then(this, [self, generation, id](const std::optional<QImage> &image) {
+        continueOn(m_thumbnailSource(primary.path), this, [self, generation, id](const std::optional<QImage> &image) {
             if (!self || generation != self->m_generation)
                 return;
             self->m_pendingThumbnails.remove(id);

@@ -1,4 +1,5 @@
 #include "views/explorer/ExplorerPaneState.h"
+#include "utilities/ContinueOn.h"
 
 #include "views/explorer/FolderListing.h"
 #include "views/explorer/FolderStatistics.h"
@@ -91,7 +92,8 @@ void ExplorerPaneState::loadFiles()
     m_error.reset();
     Q_EMIT contentStateChanged();
     QPointer<ExplorerPaneState> self(this);
-    FolderListing::listAsync(m_appState.fileSystemService(), folder).then(this, [self, generation](const FolderListingResult &result) {
+    continueOn(FolderListing::listAsync(m_appState.fileSystemService(), folder), this,
+               [self, generation](const FolderListingResult &result) {
         if (!self || generation != self->m_loadGeneration)
             return;
         if (result.error)

@@ -1,4 +1,5 @@
 #include "views/explorer/PaneSelectionController.h"
+#include "utilities/ContinueOn.h"
 
 #include "views/explorer/ExplorerPaneState.h"
 #include "views/explorer/SelectionFilters.h"
@@ -201,7 +202,7 @@ void PaneSelectionController::loadSelectedFileMetadata()
     const QString path = images.begin()->path;
     m_state.setSelectedFileMetadata(m_state.selectedFileMetadata(), true);
     QPointer<PaneSelectionController> self(this);
-    m_metadataReader(path).then(this, [self, generation](const std::optional<FileMetadata> &metadata) {
+    continueOn(m_metadataReader(path), this, [self, generation](const std::optional<FileMetadata> &metadata) {
         if (!self || generation != self->m_metadataGeneration)
             return;
         self->m_state.setSelectedFileMetadata(metadata, false);
