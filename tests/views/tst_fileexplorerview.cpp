@@ -537,7 +537,8 @@ private Q_SLOTS:
         state.setSelection({itemNamed(state, "a.jpg").primaryFile()});
         QVERIFY(state.isLoadingMetadata());
         state.setSelection({itemNamed(state, "b.jpg").primaryFile()});
-        QTRY_COMPARE(state.selectedFileMetadata()->iso, std::optional<int>(800));
+        QTRY_VERIFY(state.selectedFileMetadata().has_value());
+        QCOMPARE(state.selectedFileMetadata()->iso, std::optional<int>(800));
         FileMetadata stale;
         stale.iso = 100;
         slow.addResult(std::optional<FileMetadata>(stale));
