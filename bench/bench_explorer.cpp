@@ -11,7 +11,10 @@
 
 #include "app/state/AppState.h"
 
+#include "platform/LogSink.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -71,8 +74,11 @@ int main(int argc, char *argv[])
 {
     // The offscreen platform's warnings would drown the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QApplication application(argc, argv);
+    // Settings go to a throw-away folder, never into the user's own.
     QTemporaryDir root;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
+    LogSink::setSink([](const LogRecord &) {});
+    QApplication application(argc, argv);
     const QString folders[2] = {makeFolder(root, QStringLiteral("a")), makeFolder(root, QStringLiteral("b"))};
 
     AppState appState;
