@@ -60,6 +60,16 @@ public:
         }
     }
 
+    void remove(const Key &key)
+    {
+        const QMutexLocker locker(&m_lock);
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd())
+            return;
+        m_order.erase(*it);
+        m_index.erase(it);
+    }
+
     // Whether the key is stored; does not change the order.
     bool contains(const Key &key) const
     {

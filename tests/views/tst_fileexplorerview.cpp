@@ -579,6 +579,68 @@ private Q_SLOTS:
         QVERIFY(requested.contains(path + "/p199.jpg"));
     }
 
+    void reloadKeepsImagesShownAndAsksAgain()
+    {
+        const QString path = folder("reload", {"a.jpg", "b.jpg"});
+        m_appState->navigationState().setLeftPanePath(path);
+        FileExplorerView pane(*m_appState, PaneIdentifier::left);
+        QStringList requested;
+        // Once holding, answers stay pending until the test releases them (one
+        // promise per request: a future takes a single continuation).
+        bool holding = false;
+        std::list<QPromise<std::optional<QImage>>> held;
+        pane.model().setThumbnailSource([&](const QString &file) {
+            requested.append(file);
+            if (holding) {
+                held.emplace_back().start();
+                return held.back().future();
+            }
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            return QtFuture::makeReadyFuture(std::optional<QImage>(image));
+        });
+        pane.resize(600, 400);
+        pane.show();
+        QTRY_VERIFY(!pane.state().displayItems().isEmpty() &&
+                    pane.model().hasThumbnail(pane.state().displayItems().first().id()));
+
+        holding = true;
+        requested.clear();
+        NotificationHub::instance().post(QStringLiteral("refreshFileExplorers"));
+        QTRY_VERIFY(requested.contains(path + "/a.jpg")); // a rewritten file must get its new image
+        // Until the answer comes, the row still shows the image it had: no flash of placeholders.
+        QVERIFY(pane.model().hasThumbnail(pane.state().displayItems().first().id()));
+        for (QPromise<std::optional<QImage>> &promise : held) {
+            promise.addResult(std::optional<QImage>());
+            promise.finish();
+        }
+        // The new answer (nothing decodable any more) replaces the old image.
+        QTRY_VERIFY(!pane.model().hasThumbnail(pane.state().displayItems().first().id()));
+    }
+
+    void shownImagesAreBounded()
+    {
+        QStringList names;
+        const int count = DisplayItemModel::shownThumbnailCapacity + 100;
+        for (int i = 0; i < count; ++i)
+            names.append(QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar(u'0')));
+        auto pane = makePane(folder("many", names));
+        pane->model().setThumbnailSource([](const QString &) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            return QtFuture::makeReadyFuture(std::optional<QImage>(image));
+        });
+        QList<int> rows;
+        for (int row = 0; row < count; ++row)
+            rows.append(row);
+        pane->model().requestThumbnails(rows);
+        QTRY_VERIFY(pane->model().hasThumbnail(pane->state().displayItems().last().id()));
+        int kept = 0;
+        for (const DisplayItem &item : pane->state().displayItems())
+            kept += pane->model().hasThumbnail(item.id()) ? 1 : 0;
+        QCOMPARE(kept, DisplayItemModel::shownThumbnailCapacity);
+    }
+
     void awkwardNamesPaintWithoutTrouble()
     {
         const QString path = folder("names & more", {QStringLiteral("new\nline.jpg"),

@@ -44,7 +44,7 @@ QVariant DisplayItemModel::data(const QModelIndex &index, int role) const
     case SelectedRole:
         return m_tracker.isSelected(item.id(), m_state.pane());
     case ThumbnailRole:
-        return m_thumbnails.value(item.id());
+        return m_thumbnails.get(primary.path).value_or(QPixmap());
     case IsFolderRole:
         return isFolder;
     case IsPairRole:
@@ -76,6 +76,12 @@ QHash<int, QByteArray> DisplayItemModel::roleNames() const
     return names;
 }
 
+bool DisplayItemModel::hasThumbnail(const QUuid &id) const
+{
+    const std::optional<int> row = m_index.rowOf(id);
+    return row && *row < m_items.size() && m_thumbnails.contains(m_items[*row].primaryFile().path);
+}
+
 void DisplayItemModel::requestThumbnails(const QList<int> &rows)
 {
     if (!m_thumbnailSource)
@@ -86,25 +92,27 @@ void DisplayItemModel::requestThumbnails(const QList<int> &rows)
             continue;
         const DisplayItem &item = items[row];
         const FileItem &primary = item.primaryFile();
-        const QUuid id = item.id();
-        if (primary.isDirectory || m_thumbnails.contains(id) || m_pendingThumbnails.contains(id))
+        const QString path = primary.path;
+        if (primary.isDirectory || m_pendingThumbnails.contains(path) ||
+            (m_freshThumbnails.contains(path) && m_thumbnails.contains(path)))
             continue;
-        m_pendingThumbnails.insert(id);
+        m_pendingThumbnails.insert(path);
+        const QUuid id = item.id();
         const quint64 generation = m_generation;
         QPointer<DisplayItemModel> self(this);
-        continueOn(m_thumbnailSource(primary.path), this, [self, generation, id](const std::optional<QImage> &image) {
+        continueOn(m_thumbnailSource(path), this, [self, generation, id, path](const std::optional<QImage> &image) {
             if (!self || generation != self->m_generation)
                 return;
-            self->m_pendingThumbnails.remove(id);
-            const std::optional<int> row = self->m_index.rowOf(id);
-            if (!row)
-                return;
+            self->m_pendingThumbnails.remove(path);
+            self->m_freshThumbnails.insert(path);
             if (image && !image->isNull())
-                self->m_thumbnails.insert(id, QPixmap::fromImage(*image));
+                self->m_thumbnails.set(path, QPixmap::fromImage(*image));
             else
-                self->m_thumbnails.remove(id);
-            const QModelIndex changed = self->index(*row);
-            Q_EMIT self->dataChanged(changed, changed, {ThumbnailRole});
+                self->m_thumbnails.remove(path);
+            if (const std::optional<int> row = self->m_index.rowOf(id)) {
+                const QModelIndex changed = self->index(*row);
+                Q_EMIT self->dataChanged(changed, changed, {ThumbnailRole});
+            }
         });
     }
 }
@@ -115,7 +123,7 @@ void DisplayItemModel::reset()
     m_items = m_state.displayItems();
     m_index = m_state.index();
     ++m_generation;
-    m_thumbnails.clear();
+    m_freshThumbnails.clear();
     m_pendingThumbnails.clear();
     endResetModel();
 }

@@ -5,6 +5,8 @@
 #include "app/state/AppEnums.h"
 #include "models/DisplayItem.h"
 
+#include "services/LRUCache.h"
+
 #include <QAbstractListModel>
 #include <QFuture>
 #include <QHash>
@@ -28,6 +30,9 @@ class DisplayItemModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    // Images kept for the view: a few full screens of the largest grid.
+    static constexpr int shownThumbnailCapacity = 600;
+
     enum Role {
         IdRole = Qt::UserRole + 1,
         SelectedRole,
@@ -54,7 +59,7 @@ public:
     // Starts loading the thumbnails of these rows that have none yet and are
     // not already loading. Folders have none.
     void requestThumbnails(const QList<int> &rows);
-    bool hasThumbnail(const QUuid &id) const { return m_thumbnails.contains(id); }
+    bool hasThumbnail(const QUuid &id) const;
     int pendingThumbnailCount() const { return int(m_pendingThumbnails.size()); }
 
 private:
@@ -69,8 +74,14 @@ private:
     QList<DisplayItem> m_items;
     DisplayItemIndex m_index;
     ThumbnailSource m_thumbnailSource;
-    QHash<QUuid, QPixmap> m_thumbnails;
-    QSet<QUuid> m_pendingThumbnails;
+    // The images the view has been given, by file path, so a reload keeps
+    // showing them (no flash of placeholders) while they are asked for again;
+    // bounded, so scrolling through a huge folder does not keep every image.
+    mutable LRUCache<QString, QPixmap> m_thumbnails{shownThumbnailCapacity};
+    // Paths answered since the last reload; others are asked again when shown,
+    // so a rewritten file gets its new image.
+    QSet<QString> m_freshThumbnails;
+    QSet<QString> m_pendingThumbnails;
     // Bumped by every reset; a thumbnail for an earlier listing's row is dropped.
     quint64 m_generation = 0;
 };
