@@ -7,8 +7,10 @@ namespace ExifTagName {
 
 bool isAllowed(const QString &name)
 {
+    // \z, not $: "$" also matches before a final newline, and exiftool reads
+    // "System:FileName\n" as FileName.
     static const QRegularExpression plain(
-        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*(:[A-Za-z0-9_][A-Za-z0-9_-]*)*$"));
+        QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_-]*(:[A-Za-z0-9_][A-Za-z0-9_-]*)*\\z"));
     static const QStringList fileTags = {QStringLiteral("FileName"), QStringLiteral("Directory"),
                                          QStringLiteral("FilePath"), QStringLiteral("HardLink"),
                                          QStringLiteral("SymLink"),  QStringLiteral("TestName")};

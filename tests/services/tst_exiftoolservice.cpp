@@ -276,6 +276,10 @@ private Q_SLOTS:
         QTest::newRow("option-like") << "-all";
         QTest::newRow("empty") << "";
         QTest::newRow("space") << "XMP:Ti tle";
+        // exiftool drops a trailing newline from a tag name, so these would
+        // rename the file and write a tag under a name never checked.
+        QTest::newRow("renames after a newline") << "System:FileName\n";
+        QTest::newRow("trailing newline") << "XMP:Title\n";
     }
 
     void unsafeTagNamesAreRefused()
