@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QJsonValue>
 
+#include <cmath>
+
 FileItem::FileItem(const QString &filePath)
     : FileItem(fromFileInfo(QFileInfo(filePath)))
 {
@@ -59,6 +61,9 @@ std::optional<FileItem> FileItem::fromJson(const QJsonObject &object)
     const QJsonValue fileType = object.value(QStringLiteral("fileType"));
     if (!id.isString() || !url.isString() || !name.isString() || !isDirectory.isBool() || !size.isDouble() ||
         !fileType.isString())
+        return std::nullopt;
+    // A size beyond 64 bits cannot be converted (that would be undefined).
+    if (!(std::abs(size.toDouble()) < 9223372036854775808.0))
         return std::nullopt;
     const QUuid uuid = QUuid::fromString(id.toString());
     const QUrl fileUrl(url.toString());

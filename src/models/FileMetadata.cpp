@@ -1,5 +1,7 @@
 #include "models/FileMetadata.h"
 
+#include <limits>
+
 QJsonObject FileMetadata::toJson() const
 {
     QJsonObject object;
@@ -35,6 +37,14 @@ FileMetadata FileMetadata::fromJson(const QJsonObject &object)
         const QJsonValue value = object.value(QLatin1String(key));
         return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
     };
+    // Only numbers an int holds; converting any other is undefined.
+    auto integer = [&](const char *key) -> std::optional<int> {
+        const std::optional<double> value = number(key);
+        if (!value || !(*value > double(std::numeric_limits<int>::min()) - 1.0 &&
+                        *value < double(std::numeric_limits<int>::max()) + 1.0))
+            return std::nullopt;
+        return int(*value);
+    };
     if (auto date = text("dateTaken")) {
         const QDateTime parsed = QDateTime::fromString(*date, Qt::ISODateWithMs);
         if (parsed.isValid())
@@ -42,14 +52,11 @@ FileMetadata FileMetadata::fromJson(const QJsonObject &object)
     }
     metadata.cameraModel = text("cameraModel");
     metadata.cameraMake = text("cameraMake");
-    if (auto value = number("iso"))
-        metadata.iso = int(*value);
+    metadata.iso = integer("iso");
     metadata.aperture = number("aperture");
     metadata.focalLength = number("focalLength");
     metadata.shutterSpeed = text("shutterSpeed");
-    if (auto value = number("width"))
-        metadata.width = int(*value);
-    if (auto value = number("height"))
-        metadata.height = int(*value);
+    metadata.width = integer("width");
+    metadata.height = integer("height");
     return metadata;
 }

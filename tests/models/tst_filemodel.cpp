@@ -121,6 +121,26 @@ private Q_SLOTS:
         QCOMPARE(FileMetadata::fromJson(metadata.toJson()), metadata);
     }
 
+    // Numbers beyond what the fields hold are not values of the field's type:
+    // converting them would be undefined and give garbage such as a negative width.
+    void jsonNumbersOutOfRange()
+    {
+        const QJsonObject metadata{{QStringLiteral("iso"), 1e10},
+                                   {QStringLiteral("width"), -3e9},
+                                   {QStringLiteral("height"), 4000},
+                                   {QStringLiteral("aperture"), 1e300}};
+        const FileMetadata read = FileMetadata::fromJson(metadata);
+        QVERIFY(!read.iso);
+        QVERIFY(!read.width);
+        QCOMPARE(read.height, 4000);
+        QCOMPARE(read.aperture, 1e300);
+
+        const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("big.jpg")), "x");
+        QJsonObject item = FileItem(path).toJson();
+        item.insert(QStringLiteral("size"), 1e300);
+        QVERIFY(!FileItem::fromJson(item));
+    }
+
     void displayItems()
     {
         const FileItem photo = named(QStringLiteral("IMG_1.HEIC"));
