@@ -133,13 +133,21 @@ int copyData(int in, int out)
 {
     // copy_file_range lets the kernel (and file systems with shared extents)
     // do the work; where it cannot, fall back to reading and writing from the
-    // offsets reached so far.
+    // offsets reached so far. Some file systems answer "nothing copied" at
+    // once for a file that has data (pseudo and some network file systems);
+    // that, too, falls back, so a copy is never silently empty.
+    bool copiedAnything = false;
     for (;;) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, copyChunkSize, 0);
-        if (copied > 0)
+        if (copied > 0) {
+            copiedAnything = true;
             continue;
-        if (copied == 0)
-            return 0;
+        }
+        if (copied == 0) {
+            if (copiedAnything)
+                return 0;
+            break;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
@@ -188,6 +196,15 @@ Status copyEntry(int fromFolder, const QByteArray &fromName, const QString &from
             return failure(errno, fromPath);
         if (const int error = copyData(in.get(), out.get()))
             return failure(error, fromPath);
+        // A copy shorter than its source (the source grew while it was read, or
+        // the file system reported less than it holds) is a failure: a move
+        // would otherwise delete data that never reached the destination.
+        struct stat inAfter;
+        struct stat outAfter;
+        if (::fstat(in.get(), &inAfter) != 0 || ::fstat(out.get(), &outAfter) != 0)
+            return failure(errno, fromPath);
+        if (outAfter.st_size < inAfter.st_size)
+            return failure(EIO, fromPath);
         if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)
             return failure(errno, fromPath);
         if (durable && ::fsync(out.get()) != 0)

@@ -14,6 +14,9 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
     return text;
 }
 
+// How long a killed run may take to go away before we stop waiting for it.
+constexpr int killGraceMs = 5000;
+
 } // namespace
 
 ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs)
@@ -32,7 +35,9 @@ ProcessResult runProcess(const QString &executable, const QStringList &arguments
     // child that prints more than a pipe holds never stalls.
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
-        process.waitForFinished(-1);
+        // Bounded: a child stuck in the kernel (a dead network mount) may not
+        // die at once, and the run has already failed.
+        process.waitForFinished(killGraceMs);
         result.output = strictUtf8(process.readAllStandardOutput());
         result.error = QStringLiteral("did not finish within %1 seconds and was stopped").arg(timeoutMs / 1000);
         return result;
