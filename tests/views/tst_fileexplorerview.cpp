@@ -416,6 +416,18 @@ private Q_SLOTS:
         QTRY_COMPARE(shownNames(state), (QStringList{"Inner", "a.jpg", "b.jpg"}));
     }
 
+    void goingUpStopsAtTheRoot()
+    {
+        auto pane = makePane(QStringLiteral("/"));
+        pane->state().setViewMode(ViewMode::list);
+        ExplorerListView &list = pane->listView();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Left);
+        QTest::keyClick(&list, Qt::Key_Left);
+        QCOMPARE(m_appState->navigationState().leftPanePath(), QStringLiteral("/"));
+        QVERIFY(pane->breadcrumb().findChildren<QToolButton *>().isEmpty());
+    }
+
     void rubberBandSelectsAndScrolls()
     {
         QStringList names;
