@@ -227,6 +227,21 @@ private Q_SLOTS:
         QCOMPARE(state.files().size(), 1);
     }
 
+    void clearingTheFolderWhileItLoadsEndsTheLoading()
+    {
+        const QString path = folder("cleared", {"a.jpg", "b.jpg"});
+        auto pane = makePane({});
+        ExplorerPaneState &state = pane->state();
+        m_appState->navigationState().setLeftPanePath(path);
+        QVERIFY(state.isLoading());
+        m_appState->navigationState().setLeftPanePath({});
+        FolderListing::waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!state.isLoading());
+        QVERIFY(state.displayItems().isEmpty());
+        QCOMPARE(pane->currentContent(), &pane->gridView());
+    }
+
     void unlistableFolderShowsAMessage()
     {
         const QString path = folder("gone", {"a.jpg", "b.jpg"});
