@@ -227,6 +227,21 @@ private Q_SLOTS:
         QCOMPARE(state.files().size(), 1);
     }
 
+    void clearingTheFolderWhileItLoadsEndsTheLoading()
+    {
+        const QString path = folder("cleared", {"a.jpg", "b.jpg"});
+        auto pane = makePane({});
+        ExplorerPaneState &state = pane->state();
+        m_appState->navigationState().setLeftPanePath(path);
+        QVERIFY(state.isLoading());
+        m_appState->navigationState().setLeftPanePath({});
+        FolderListing::waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!state.isLoading());
+        QVERIFY(state.displayItems().isEmpty());
+        QCOMPARE(pane->currentContent(), &pane->gridView());
+    }
+
     void unlistableFolderShowsAMessage()
     {
         const QString path = folder("gone", {"a.jpg", "b.jpg"});
@@ -414,6 +429,18 @@ private Q_SLOTS:
         QTest::keyClick(&list, Qt::Key_Left); // the parent folder
         QCOMPARE(m_appState->navigationState().leftPanePath(), path);
         QTRY_COMPARE(shownNames(state), (QStringList{"Inner", "a.jpg", "b.jpg"}));
+    }
+
+    void goingUpStopsAtTheRoot()
+    {
+        auto pane = makePane(QStringLiteral("/"));
+        pane->state().setViewMode(ViewMode::list);
+        ExplorerListView &list = pane->listView();
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Left);
+        QTest::keyClick(&list, Qt::Key_Left);
+        QCOMPARE(m_appState->navigationState().leftPanePath(), QStringLiteral("/"));
+        QVERIFY(pane->breadcrumb().findChildren<QToolButton *>().isEmpty());
     }
 
     void rubberBandSelectsAndScrolls()

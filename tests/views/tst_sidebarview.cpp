@@ -6,14 +6,17 @@
 #include "views/sidebar/SidebarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +59,26 @@ QuickAccessRow *quickAccessRow(const SidebarView &sidebar, const QString &name)
         if (row->name() == name)
             return row;
     return nullptr;
+}
+
+// The text the tooltip of `widget` shows to the user, as it would be read off
+// the screen (markup interpreted when the tooltip takes the text as rich text).
+QString shownToolTip(QWidget *widget)
+{
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &event);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *label = qobject_cast<QLabel *>(top); label && label->objectName() == "qtooltip_label" &&
+                                                       label->isVisible()) {
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (!rich)
+                return label->text();
+            QTextDocument document;
+            document.setHtml(label->text());
+            return document.toPlainText();
+        }
+    return {};
 }
 
 QAction *menuAction(QMenu *menu, const QString &text)
@@ -422,6 +445,17 @@ private Q_SLOTS:
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
         QVERIFY(shown.startsWith(QStringLiteral("Beginning")));
         QVERIFY(shown.endsWith(QStringLiteral("the end")));
+    }
+
+    void folderNamesInTooltipsAreNotMarkup()
+    {
+        const QString path = folder("<h1>Shoot & more");
+        storeList(QStringLiteral("favoritesBookmarks"), {path});
+        AppState appState;
+        SidebarView sidebar(appState);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        QCOMPARE(shownToolTip(favoriteRows(sidebar).constFirst()), path);
     }
 };
 

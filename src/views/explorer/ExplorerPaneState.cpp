@@ -81,6 +81,9 @@ void ExplorerPaneState::loadFiles()
     const QString folder = path();
     const quint64 generation = ++m_loadGeneration;
     if (folder.isEmpty()) {
+        // A listing still under way belongs to an older load and will be
+        // dropped, so it cannot end the loading state: end it here.
+        m_isLoading = false;
         m_files.clear();
         m_folderStats.reset();
         updateDisplayItems();

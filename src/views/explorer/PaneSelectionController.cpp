@@ -86,6 +86,10 @@ void PaneSelectionController::goBack()
     const QString folder = m_state.path();
     if (folder.isEmpty())
         return;
+    // The root has no parent: going up from it stays there rather than making
+    // up "/.." paths.
+    if (QDir::cleanPath(folder) == QDir::rootPath())
+        return;
     m_state.setPath(QDir::cleanPath(folder + QStringLiteral("/..")));
     m_state.setSelection({});
 }

@@ -12,7 +12,7 @@ FolderRow::FolderRow(const QString &path, bool deletable, QWidget *parent)
     , m_path(path)
     , m_deletable(deletable)
 {
-    setToolTip(path);
+    setPathToolTip(path);
     setFocusPolicy(deletable ? Qt::StrongFocus : Qt::NoFocus);
 }
 

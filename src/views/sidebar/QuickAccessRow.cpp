@@ -18,7 +18,7 @@ QuickAccessRow::QuickAccessRow(const QString &name, const QString &icon, const s
         effect->setOpacity(unavailableOpacity);
         setGraphicsEffect(effect);
     } else {
-        setToolTip(*url);
+        setPathToolTip(*url);
     }
 }
 

@@ -44,6 +44,13 @@ QString SidebarRow::shownText() const
     return m_label->shownText();
 }
 
+void SidebarRow::setPathToolTip(const QString &path)
+{
+    // Always rich text, with the path escaped: a plain text of its own would be
+    // taken for rich text as soon as it looks like markup.
+    setToolTip(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(path.toHtmlEscaped()));
+}
+
 void SidebarRow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -18,6 +18,9 @@ public:
     QString text() const;
     // The text as it is drawn now, shortened to the row's width.
     QString shownText() const;
+    // A tooltip showing a path exactly as it is: a folder may be named like
+    // markup ("<b>…"), which a tooltip would otherwise render.
+    void setPathToolTip(const QString &path);
 
     // Gap between icon and text, and the icon's drawn size.
     static constexpr int spacing = 8;
