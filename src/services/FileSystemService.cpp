@@ -1,5 +1,7 @@
 #include "services/FileSystemService.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "app/state/LogError.h"
 #include "models/FileOrdering.h"
 #include "platform/FileTransfer.h"
@@ -84,7 +86,26 @@ int makeFolders(const QString &path)
 }
 } // namespace
 
-FileSystemService::FileSystemService(QObject *parent) : QObject(parent) {}
+FileSystemService::FileSystemService(QObject *parent) : QObject(parent)
+{
+    m_listingPool.setMaxThreadCount(2);
+}
+
+FileSystemService::~FileSystemService()
+{
+    waitForListings();
+}
+
+QFuture<FileResult<QList<FileItem>>> FileSystemService::listDirectoryAsync(const QString &folder,
+                                                                           FileTypeFilter filter) const
+{
+    return QtConcurrent::run(&m_listingPool, [this, folder, filter] { return listDirectory(folder, filter); });
+}
+
+void FileSystemService::waitForListings() const
+{
+    m_listingPool.waitForDone();
+}
 
 FileSystemService::TransferResult FileSystemService::copyFiles(const QStringList &paths, const QString &destination,
                                                                ConflictResolution resolution)

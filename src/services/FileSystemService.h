@@ -5,6 +5,8 @@
 #include "services/FileOperationError.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QThreadPool>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -73,6 +75,8 @@ public:
     };
 
     explicit FileSystemService(QObject *parent = nullptr);
+    // Waits for listings still running, which read through this object.
+    ~FileSystemService() override;
 
     virtual TransferResult copyFiles(const QStringList &paths, const QString &destination,
                                      ConflictResolution resolution);
@@ -89,12 +93,20 @@ public:
     // always, never files that are neither photos nor RAW files), folders
     // first, then files, each in name order. Safe on any thread.
     virtual FileResult<QList<FileItem>> listDirectory(const QString &folder, FileTypeFilter filter) const;
+    // listDirectory on a worker of the service, so a large or slow folder
+    // never freezes the interface. The future finishes on that worker.
+    QFuture<FileResult<QList<FileItem>>> listDirectoryAsync(const QString &folder, FileTypeFilter filter) const;
+    // Blocks until every listing started so far has finished.
+    void waitForListings() const;
     // One record per source whose name is taken in `destination`, in source order.
     virtual QList<ConflictInfo> detectConflicts(const QStringList &sources, const QString &destination) const;
     // `path` when nothing is there, else the first free "base N.ext" beside it.
     virtual QString uniqueURL(const QString &path) const;
 
 private:
+    // Two workers: one pane's slow folder (a network mount) does not hold up
+    // the other pane's listing.
+    mutable QThreadPool m_listingPool;
     TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
                                  bool isMove);
 };

@@ -105,12 +105,7 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     updateContent();
 }
 
-FileExplorerView::~FileExplorerView()
-{
-    // A listing still running reads through the application's file service;
-    // let it end before the pane (and possibly the application) goes.
-    FolderListing::waitForDone();
-}
+FileExplorerView::~FileExplorerView() = default;
 
 QWidget *FileExplorerView::currentContent() const
 {

@@ -108,7 +108,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        FolderListing::waitForDone();
+        m_appState->fileSystemService().waitForListings();
         m_appState.reset();
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         m_appState->navigationState().setLeftPanePath(big);
         m_appState->navigationState().setLeftPanePath(small);
         QTRY_VERIFY(!state.isLoading());
-        FolderListing::waitForDone();
+        m_appState->fileSystemService().waitForListings();
         QCoreApplication::processEvents();
         QCOMPARE(shownNames(state), QStringList{"only.jpg"});
         QCOMPARE(state.files().size(), 1);
@@ -235,7 +235,7 @@ private Q_SLOTS:
         m_appState->navigationState().setLeftPanePath(path);
         QVERIFY(state.isLoading());
         m_appState->navigationState().setLeftPanePath({});
-        FolderListing::waitForDone();
+        m_appState->fileSystemService().waitForListings();
         QCoreApplication::processEvents();
         QVERIFY(!state.isLoading());
         QVERIFY(state.displayItems().isEmpty());

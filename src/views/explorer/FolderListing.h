@@ -23,8 +23,7 @@ struct FolderListingResult
 // Lists folders through the file service off the UI thread, so a large or
 // slow folder never freezes a pane.
 namespace FolderListing {
-// `service` must outlive the listing.
+// The listing runs on the service's own workers; the service waits for them
+// when it is destroyed.
 QFuture<FolderListingResult> listAsync(const FileSystemService &service, const QString &folder);
-// Blocks until every listing started so far has finished (tests and shutdown).
-void waitForDone();
 }
