@@ -133,6 +133,9 @@ void ExplorerGridView::scrollToRow(int row, bool downward)
 
 void ExplorerGridView::updateItemsPerRow()
 {
+    // The list view lays its items out on a timer of its own; measure the
+    // layout of the current width, never one still pending.
+    executeDelayedItemsLayout();
     const int count = m_model.rowCount();
     if (count == 0) {
         m_state.setGridItemsPerRow(GridGeometry::estimateItemsPerRow(viewport()->width()));
