@@ -358,13 +358,17 @@ private Q_SLOTS:
         auto pane = makePane(folder("keys", names), {600, 600});
         ExplorerPaneState &state = pane->state();
         ExplorerGridView &grid = pane->gridView();
+        // The measured count matches the cells drawn in the first row, once the
+        // layout has settled (a scroll bar coming or going re-lays the grid).
+        const auto drawnInFirstRow = [&] {
+            int drawn = 0;
+            while (drawn < 10 && grid.visualRect(pane->model().index(drawn)).top() ==
+                                     grid.visualRect(pane->model().index(0)).top())
+                ++drawn;
+            return drawn;
+        };
+        QTRY_COMPARE(state.gridItemsPerRow(), drawnInFirstRow());
         const int perRow = state.gridItemsPerRow();
-        // The measured count matches the cells drawn in the first row.
-        int drawn = 0;
-        while (drawn < 10 && grid.visualRect(pane->model().index(drawn)).top() ==
-                                 grid.visualRect(pane->model().index(0)).top())
-            ++drawn;
-        QCOMPARE(perRow, drawn);
         QVERIFY(perRow >= 2 && perRow < 10);
         grid.setFocus();
         const auto selectedRow = [&state] {
