@@ -241,6 +241,35 @@ private Q_SLOTS:
                  (QStringList{"a.jpg", "far.jpg"}));
     }
 
+    void bandOverNearbyRowsMatchesTheFullScan()
+    {
+        // 40 items in a 4-column grid of 100-point cells, one of them a pair,
+        // and a selected file that is not shown at all.
+        QList<DisplayItem> items;
+        for (int i = 0; i < 40; ++i) {
+            if (i == 13)
+                items.append(DisplayItem::pair({makeUuid(), file("IMG_13.JPG"), file("IMG_13.CR2")}));
+            else
+                items.append(DisplayItem::single(file(QStringLiteral("p%1.jpg").arg(i))));
+        }
+        const auto frameOf = [](int row) -> std::optional<QRectF> {
+            return QRectF((row % 4) * 100, (row / 4) * 100, 90, 90);
+        };
+        const QSet<FileItem> initial{file("p0.jpg"), file("p39.jpg"), file("IMG_13.CR2"), file("elsewhere.jpg")};
+        const QSet<FileItem> outside = selectionOutside(initial, items);
+        QCOMPARE(outside, QSet<FileItem>{file("elsewhere.jpg")});
+        const QList<QRectF> bands{QRectF(50, 150, 200, 120), QRectF(0, 0, 1, 1), QRectF(95, 95, 10, 10),
+                                  QRectF(0, 990, 400, 5), QRectF(310, 320, 80, 500)};
+        for (const QRectF &band : bands) {
+            // The rows whose cells reach the band's vertical extent.
+            const int first = std::max(0, int(band.top()) / 100 * 4);
+            const int end = std::min(40, (int(band.bottom()) / 100 + 1) * 4);
+            for (bool extend : {false, true})
+                QCOMPARE(rubberBandSelectionInRows(initial, outside, items, frameOf, band, extend, first, end),
+                         rubberBandSelection(initial, items, frameOf, band, extend));
+        }
+    }
+
     void breadcrumbComponents_data()
     {
         QTest::addColumn<QString>("path");

@@ -85,6 +85,15 @@ std::optional<QRectF> ExplorerGridView::contentFrame(int row) const
     return QRectF(visualRect(m_model.index(row))).translated(horizontalOffset(), verticalOffset());
 }
 
+std::pair<int, int> ExplorerGridView::rowsNear(const QRectF &contentRect) const
+{
+    // A pixel of slack on each side: the exact touch test is made per row.
+    constexpr double slack = 1.0;
+    const double top = contentRect.top() - verticalOffset() - slack;
+    const double bottom = contentRect.bottom() - verticalOffset() + slack;
+    return {firstRowBelow(top, false), firstRowBelow(bottom, true)};
+}
+
 int ExplorerGridView::firstRowBelow(double y, bool byTop) const
 {
     int low = 0;

@@ -30,6 +30,9 @@ public:
     double viewportHeight() const { return viewport()->height(); }
     // A row's cell in content coordinates; none for a row that does not exist.
     std::optional<QRectF> contentFrame(int row) const;
+    // The rows [first, end) whose cells may reach the vertical extent of a
+    // rectangle in content coordinates (rows are laid out top to bottom).
+    std::pair<int, int> rowsNear(const QRectF &contentRect) const;
     // The first and last rows whose cells are wholly in view; none when none is.
     std::optional<std::pair<int, int>> fullyVisibleRows() const;
     // The first and last rows whose cells are at least partly in view.

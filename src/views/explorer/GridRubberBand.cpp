@@ -32,6 +32,7 @@ void GridRubberBand::dragChanged(const QPointF &start, const QPointF &current, Q
         m_state.setDragSelecting(true);
         m_dragStart = start;
         m_initialSelection = m_state.selection();
+        m_initialOutside = selectionOutside(m_initialSelection, m_state.displayItems());
     }
     m_dragCurrent = current;
     m_dragInViewport = QPointF(current.x(), current.y() + m_view.scrollOffset());
@@ -46,9 +47,10 @@ void GridRubberBand::updateRubberBandSelection(Qt::KeyboardModifiers modifiers)
     if (!band)
         return;
     const bool extend = modifiers & (Qt::ControlModifier | Qt::ShiftModifier);
-    const QSet<FileItem> selection = rubberBandSelection(
-        m_initialSelection, m_state.displayItems(), [this](int row) { return m_view.contentFrame(row); }, *band,
-        extend);
+    const auto [firstRow, endRow] = m_view.rowsNear(*band);
+    const QSet<FileItem> selection = rubberBandSelectionInRows(
+        m_initialSelection, m_initialOutside, m_state.displayItems(),
+        [this](int row) { return m_view.contentFrame(row); }, *band, extend, firstRow, endRow);
     if (selection != m_state.selection())
         m_state.setSelection(selection);
 }
@@ -112,6 +114,7 @@ void GridRubberBand::dragEnded()
     m_dragCurrent.reset();
     m_dragInViewport.reset();
     m_initialSelection.clear();
+    m_initialOutside.clear();
     m_state.setDragSelecting(false);
     Q_EMIT rectChanged();
     m_selection.loadSelectedFileMetadata();

@@ -61,6 +61,7 @@ private:
     std::optional<QPointF> m_dragCurrent;
     std::optional<QPointF> m_dragInViewport;
     QSet<FileItem> m_initialSelection;
+    QSet<FileItem> m_initialOutside; // initial selection minus every shown file
     QTimer m_autoScrollTimer;
     bool m_autoScrollDownward = false;
 };
