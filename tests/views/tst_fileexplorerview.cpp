@@ -511,6 +511,38 @@ private Q_SLOTS:
         QVERIFY(!grid.rubberBand().isAutoScrolling());
     }
 
+    void pressOnEmptySpaceIsAClickUntilItMovesFivePoints_data()
+    {
+        QTest::addColumn<QPoint>("movement");
+        QTest::addColumn<bool>("band");
+        // The distance is measured in a straight line from the press.
+        QTest::newRow("diagonal 3,3 (4.2 points)") << QPoint(3, 3) << false;
+        QTest::newRow("horizontal 4") << QPoint(4, 0) << false;
+        QTest::newRow("diagonal 4,3 (5 points)") << QPoint(4, 3) << true;
+        QTest::newRow("vertical 6") << QPoint(0, 6) << true;
+    }
+
+    void pressOnEmptySpaceIsAClickUntilItMovesFivePoints()
+    {
+        QFETCH(QPoint, movement);
+        QFETCH(bool, band);
+        auto pane = makePane(folder("wobble", {"a.jpg", "b.jpg"}));
+        ExplorerPaneState &state = pane->state();
+        ExplorerGridView &grid = pane->gridView();
+        QWidget *viewport = grid.viewport();
+        state.setSelection({state.displayItems().first().primaryFile()});
+        // Well below the last row, on empty space.
+        const QPoint start(viewport->width() / 2, viewport->height() - 60);
+        QVERIFY(!grid.indexAt(start).isValid());
+        sendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, start + movement, Qt::LeftButton);
+        QCOMPARE(grid.rubberBand().isActive(), band);
+        sendMouse(viewport, QEvent::MouseButtonRelease, start + movement, Qt::NoButton);
+        // A click on empty space clears the selection; so does a band over nothing.
+        QVERIFY(state.selection().isEmpty());
+        QVERIFY(!grid.rubberBand().isActive());
+    }
+
     void singleImageFactsAndPreview()
     {
         const QString path = folder("facts", {"Sub/", "a.jpg", "b.jpg"});

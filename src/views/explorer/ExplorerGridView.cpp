@@ -10,6 +10,7 @@
 #include "views/style/SelectionColors.h"
 
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -226,7 +227,9 @@ void ExplorerGridView::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPointF current = toContent(event->position());
     if (!m_bandStarted) {
-        if ((current - *m_pressContent).manhattanLength() < GridGeometry::minimumDragDistance)
+        // The straight-line distance from the press: a small diagonal wobble
+        // is still a click.
+        if (QLineF(*m_pressContent, current).length() < GridGeometry::minimumDragDistance)
             return;
         m_bandStarted = true;
     }
