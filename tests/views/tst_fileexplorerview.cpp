@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -541,6 +542,43 @@ private Q_SLOTS:
         // A click on empty space clears the selection; so does a band over nothing.
         QVERIFY(state.selection().isEmpty());
         QVERIFY(!grid.rubberBand().isActive());
+    }
+
+    void gridCellsKeepTheirWidthCentredInTheirColumns_data()
+    {
+        QTest::addColumn<int>("viewportWidth");
+        QTest::addColumn<int>("slot");
+        // Columns of 150 (the widest), of 142 and of 120 (the narrowest), each
+        // followed by 8 points of spacing.
+        QTest::newRow("150-point columns") << 504 << 158;
+        QTest::newRow("142-point columns") << 624 << 150;
+        QTest::newRow("120-point columns") << 408 << 128;
+    }
+
+    void gridCellsKeepTheirWidthCentredInTheirColumns()
+    {
+        QFETCH(int, viewportWidth);
+        QFETCH(int, slot);
+        QStringList names;
+        for (int i = 0; i < 12; ++i)
+            names.append(QStringLiteral("p%1.jpg").arg(i, 2, 10, QChar(u'0')));
+        auto pane = makePane(folder("cells", names));
+        ExplorerGridView &grid = pane->gridView();
+        // The breadcrumb of a deep temporary folder would keep the pane wider
+        // than the narrowest case.
+        pane->headerRow().hide();
+        pane->layout()->activate();
+        pane->resize(pane->width() + viewportWidth - grid.viewport()->width(), pane->height());
+        QTRY_COMPARE(grid.viewport()->width(), viewportWidth);
+        QTRY_COMPARE(grid.gridSize().width(), slot);
+        // A cell is the 120-point thumbnail padded by 8 on each side, centred in
+        // its column; it never reaches into the neighbouring column.
+        const int expected = std::min(136, slot);
+        for (int row = 0; row < viewportWidth / slot; ++row) {
+            const QRect cell = grid.visualRect(pane->model().index(row));
+            QCOMPARE(cell.width(), expected);
+            QCOMPARE(cell.left(), row * slot + (slot - expected) / 2);
+        }
     }
 
     void singleImageFactsAndPreview()

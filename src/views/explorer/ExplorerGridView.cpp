@@ -182,11 +182,16 @@ void ExplorerGridView::updateGridSize()
     const int available = std::max(0, viewport()->width() - 2 * GridGeometry::padding);
     const int slot = GridGeometry::minimumCellWidth + GridGeometry::columnSpacing;
     const int columns = std::max(1, (available + GridGeometry::columnSpacing) / slot);
-    const int cellWidth = std::clamp((available + GridGeometry::columnSpacing) / columns - GridGeometry::columnSpacing,
-                                     GridGeometry::minimumCellWidth, GridGeometry::maximumCellWidth);
+    const int columnWidth =
+        std::clamp((available + GridGeometry::columnSpacing) / columns - GridGeometry::columnSpacing,
+                   GridGeometry::minimumCellWidth, GridGeometry::maximumCellWidth);
+    // A cell keeps its own width, centred in its column; in the narrowest
+    // columns it gives up some of its padding rather than reach into the
+    // neighbouring cell.
+    const int cellWidth = std::min(GridItemDelegate::cellWidth, columnWidth + GridGeometry::columnSpacing);
     m_delegate->setCellWidth(cellWidth);
     const QSize cell = GridItemDelegate::cellSize(cellWidth, font());
-    const QSize grid(cellWidth + GridGeometry::columnSpacing, cell.height() + GridGeometry::rowSpacing);
+    const QSize grid(columnWidth + GridGeometry::columnSpacing, cell.height() + GridGeometry::rowSpacing);
     if (gridSize() != grid)
         setGridSize(grid);
 }

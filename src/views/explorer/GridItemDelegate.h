@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/explorer/GridGeometry.h"
+
 #include <QStyledItemDelegate>
 
 // Paints one grid cell: the thumbnail (or the folder symbol, or a placeholder
@@ -15,6 +17,9 @@ public:
     static constexpr int thumbnailCornerRadius = 6;
     static constexpr int folderSymbolSize = 48;
     static constexpr int placeholderSymbolSize = 32;
+    // The thumbnail area padded on both sides; the selected background is this
+    // wide whatever the width of the column.
+    static constexpr int cellWidth = GridGeometry::thumbnailSide + 2 * cellPadding;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -27,5 +32,5 @@ public:
     void setCellWidth(int width) { m_cellWidth = width; }
 
 private:
-    int m_cellWidth = 136;
+    int m_cellWidth = cellWidth;
 };
