@@ -4,6 +4,7 @@
 #include "views/explorer/ExplorerListView.h"
 #include "views/explorer/ExplorerPaneState.h"
 #include "views/explorer/FolderListing.h"
+#include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
 #include "views/explorer/PaneSelectionController.h"
 #include "views/explorer/PathBreadcrumb.h"
@@ -16,7 +17,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
@@ -579,6 +582,38 @@ private Q_SLOTS:
             QCOMPARE(cell.width(), expected);
             QCOMPARE(cell.left(), row * slot + (slot - expected) / 2);
         }
+    }
+
+    void pairBadgeSitsFourPointsInsideTheThumbnailCorner()
+    {
+        // A pair's cell with a thumbnail filling the whole 120-point area.
+        QStandardItemModel model(1, 1);
+        const QModelIndex index = model.index(0, 0);
+        QPixmap thumbnail(120, 120);
+        thumbnail.fill(Qt::red);
+        model.setData(index, thumbnail, DisplayItemModel::ThumbnailRole);
+        model.setData(index, true, DisplayItemModel::IsPairRole);
+        model.setData(index, false, DisplayItemModel::IsFolderRole);
+        model.setData(index, QStringLiteral("pair"), Qt::DisplayRole);
+        GridItemDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), GridItemDelegate::cellSize(GridItemDelegate::cellWidth, option.font));
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        painter.end();
+        // The thumbnail area starts 8 in; the badge starts 4 in from its top and
+        // trailing edges, so the 4 outermost columns and rows stay the thumbnail.
+        const int right = 8 + 119;
+        const int top = 8;
+        const QColor red(Qt::red);
+        for (int inset : {0, 1, 2, 3}) {
+            QCOMPARE(image.pixelColor(right - inset, top + 12), red);
+            QCOMPARE(image.pixelColor(right - 12, top + inset), red);
+        }
+        QVERIFY(image.pixelColor(right - 4, top + 12) != red);
+        QVERIFY(image.pixelColor(right - 12, top + 4) != red);
     }
 
     void singleImageFactsAndPreview()

@@ -57,8 +57,10 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->drawPixmap(target, thumbnail);
         painter->setClipping(false);
         if (index.data(DisplayItemModel::IsPairRole).toBool()) {
+            // The symbol padded by 3, set 4 in from the image's top and trailing edges.
             const int badge = 16;
-            const QRect badgeRect(target.right() - badge - 4 - 3, target.top() + 4, badge + 6, badge + 6);
+            const int badgeSide = badge + 2 * 3;
+            const QRect badgeRect(target.right() - 4 - badgeSide + 1, target.top() + 4, badgeSide, badgeSide);
             QPainterPath badgeShape;
             badgeShape.addRoundedRect(badgeRect, 4, 4);
             painter->fillPath(badgeShape, QColor(255, 255, 255, 180));
