@@ -31,6 +31,11 @@ QIcon pairBadge()
     return Style::symbolIcon(QStringLiteral("square.stack.3d.up"));
 }
 
+QIcon pairSymbol()
+{
+    return Style::symbolIcon(QStringLiteral("square.stack.3d.up"), Style::color(Style::ColorRole::secondary));
+}
+
 QIcon chevronRight()
 {
     return Style::symbolIcon(QStringLiteral("chevron.right"), Style::color(Style::ColorRole::secondary));

@@ -10,7 +10,9 @@ namespace ExplorerIcons {
 QIcon folder();
 // The placeholder symbol of a file type: folder, photo, RAW or other.
 QIcon forFileType(FileType type);
-// The badge of a RAW+photo pair.
+// The badge of a RAW+photo pair on its grid thumbnail.
 QIcon pairBadge();
+// The pair symbol after the name in a list row, in the secondary colour.
+QIcon pairSymbol();
 QIcon chevronRight();
 }

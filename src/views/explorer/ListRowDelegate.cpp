@@ -44,8 +44,8 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const int advance = QFontMetrics(option.font).horizontalAdvance(ItemText::displayable(name));
         const int badgeSide = QFontMetrics(caption).height();
         const int badgeX = std::min(x + advance, nameRect.right()) + spacing;
-        ExplorerIcons::pairBadge().paint(painter,
-                                         QRect(badgeX, row.center().y() - badgeSide / 2, badgeSide, badgeSide));
+        ExplorerIcons::pairSymbol().paint(painter,
+                                          QRect(badgeX, row.center().y() - badgeSide / 2, badgeSide, badgeSide));
     }
 
     painter->setPen(palette.color(QPalette::PlaceholderText));
