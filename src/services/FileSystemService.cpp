@@ -244,7 +244,7 @@ FileResult<QString> FileSystemService::createFolder(const QString &parent, const
     }
 }
 
-FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
+FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &folder)
 {
     // Read with one readdir pass and one stat per entry, relative to the
     // folder's descriptor. QFileInfo would cost as much again: it stats by
@@ -290,12 +290,25 @@ FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &fold
         item.modificationDate = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(msecs, zone)
                                                : QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
         item.fileType = detectFileType(item.name, item.isDirectory);
-        if (matches(filter, item))
-            items.append(std::move(item));
+        items.append(std::move(item));
     }
     ::closedir(dir);
     if (!result.error)
-        result.value = sortFoldersFirst(std::move(items));
+        result.value = std::move(items);
+    return result;
+}
+
+FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
+{
+    FileResult<QList<FileItem>> result = readDirectory(folder);
+    if (result.error)
+        return result;
+    QList<FileItem> kept;
+    kept.reserve(result.value.size());
+    for (FileItem &item : result.value)
+        if (matches(filter, item))
+            kept.append(std::move(item));
+    result.value = sortFoldersFirst(std::move(kept));
     return result;
 }
 

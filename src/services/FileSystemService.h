@@ -93,6 +93,9 @@ public:
     // always, never files that are neither photos nor RAW files), folders
     // first, then files, each in name order. Safe on any thread.
     virtual FileResult<QList<FileItem>> listDirectory(const QString &folder, FileTypeFilter filter) const;
+    // The folder's folders and files in the order the system returns them,
+    // hidden entries skipped, nothing filtered or sorted. Safe on any thread.
+    static FileResult<QList<FileItem>> readDirectory(const QString &folder);
     // listDirectory on a worker of the service, so a large or slow folder
     // never freezes the interface. The future finishes on that worker.
     QFuture<FileResult<QList<FileItem>>> listDirectoryAsync(const QString &folder, FileTypeFilter filter) const;

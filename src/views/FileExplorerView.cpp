@@ -4,7 +4,6 @@
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
 #include "views/explorer/ExplorerPaneState.h"
-#include "views/explorer/FolderListing.h"
 #include "views/explorer/PaneCommandHandlers.h"
 #include "views/explorer/PaneSelectionController.h"
 #include "views/explorer/PathBreadcrumb.h"

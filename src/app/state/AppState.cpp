@@ -3,7 +3,6 @@
 #include "app/state/LogError.h"
 #include "platform/UserDefaults.h"
 
-#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -123,14 +122,6 @@ void AppState::saveAISettings()
 
 QList<FileItem> AppState::listDirectoryItems(const QString &folder)
 {
-    QList<FileItem> items;
-    const QDir dir(folder);
-    if (!dir.exists())
-        return items;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    items.reserve(entries.size());
-    for (const QFileInfo &info : entries)
-        items.append(FileItem::fromFileInfo(info));
-    return items;
+    FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
+    return listing.error ? QList<FileItem>() : std::move(listing.value);
 }
