@@ -4,12 +4,12 @@
 // Prints medians; asserts nothing. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "views/FileExplorerView.h"
-#include "views/explorer/DisplayItemModel.h"
+#include "explorer/DisplayItemModel.h"
 #include "views/explorer/ExplorerGridView.h"
-#include "views/explorer/ExplorerPaneState.h"
-#include "views/explorer/PaneSelectionController.h"
+#include "explorer/ExplorerPaneState.h"
+#include "explorer/PaneSelectionController.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 
 #include "platform/LogSink.h"
 

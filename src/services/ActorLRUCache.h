@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/LRUCache.h"
+#include "utilities/LRUCache.h"
 
 // The holder through which a service owns its cache. The inner cache locks
 // itself, so its users call get, set and contains directly from any thread;

@@ -1,7 +1,8 @@
 #include "services/DirectoryWatcher.h"
 
-#include "app/state/LogError.h"
+#include "platform/LogError.h"
 #include "platform/NotificationHub.h"
+#include "platform/NotificationNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ DirectoryWatcher::DirectoryWatcher(QObject *parent)
     m_debounceTimer->setSingleShot(true);
     m_debounceTimer->setInterval(debounceIntervalMs);
     connect(m_debounceTimer, &QTimer::timeout, this,
-            [] { NotificationHub::instance().post(QStringLiteral("refreshFileExplorers")); });
+            [] { NotificationHub::instance().post(NotificationNames::refreshFileExplorers); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &DirectoryWatcher::handleChange);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/MetadataAdjustmentSettings.h"
-#include "platform/SerialExecutor.h"
+#include "utilities/SerialExecutor.h"
 #include "services/ExifToolError.h"
 #include "services/ExifToolProcess.h"
 

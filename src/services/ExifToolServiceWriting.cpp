@@ -1,7 +1,7 @@
 // The writing operations of ExifToolService: each is one exiftool run that
 // rewrites the file in place.
 
-#include "app/state/LogError.h"
+#include "platform/LogError.h"
 #include "services/ExifDateText.h"
 #include "services/ExifTagName.h"
 #include "services/ExifToolFailure.h"

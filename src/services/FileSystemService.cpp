@@ -2,7 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "app/state/LogError.h"
+#include "platform/LogError.h"
 #include "models/FileOrdering.h"
 #include "platform/FileTransfer.h"
 #include "utilities/Uuid.h"

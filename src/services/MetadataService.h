@@ -2,7 +2,7 @@
 
 #include "models/FileMetadata.h"
 #include "platform/ImageProperties.h"
-#include "platform/SerialExecutor.h"
+#include "utilities/SerialExecutor.h"
 #include "services/ActorLRUCache.h"
 #include "services/ExifToolService.h"
 #include "services/FileCacheKey.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SerialExecutor.h"
+#include "utilities/SerialExecutor.h"
 #include "services/ActorLRUCache.h"
 #include "services/FileCacheKey.h"
 

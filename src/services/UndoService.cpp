@@ -1,15 +1,15 @@
 #include "services/UndoService.h"
 
-#include "app/state/LogError.h"
+#include "platform/LogError.h"
 #include "platform/FileTransfer.h"
 #include "platform/NotificationHub.h"
+#include "platform/NotificationNames.h"
 #include "utilities/Uuid.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-const QString refreshNotification = QStringLiteral("refreshFileExplorers");
 
 using Failure = UndoService::Failure;
 
@@ -128,7 +128,7 @@ void UndoService::undo()
     Q_EMIT undoStackChanged();
     Q_EMIT redoStackChanged();
     Q_EMIT changed();
-    NotificationHub::instance().post(refreshNotification);
+    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
 }
 
 void UndoService::redo()
@@ -147,7 +147,7 @@ void UndoService::redo()
     Q_EMIT undoStackChanged();
     Q_EMIT redoStackChanged();
     Q_EMIT changed();
-    NotificationHub::instance().post(refreshNotification);
+    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
 }
 
 std::optional<UndoService::Failure> UndoService::performUndo(const UndoableOperation &operation)

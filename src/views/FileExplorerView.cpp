@@ -1,14 +1,14 @@
 #include "views/FileExplorerView.h"
 
-#include "views/explorer/DisplayItemModel.h"
+#include "explorer/DisplayItemModel.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
-#include "views/explorer/ExplorerPaneState.h"
-#include "views/explorer/PaneCommandHandlers.h"
-#include "views/explorer/PaneSelectionController.h"
+#include "explorer/ExplorerPaneState.h"
+#include "explorer/PaneCommandHandlers.h"
+#include "explorer/PaneSelectionController.h"
 #include "views/explorer/PathBreadcrumb.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 
 #include <QEvent>
 #include <QFrame>

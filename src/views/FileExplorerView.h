@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state/AppEnums.h"
+#include "state/AppEnums.h"
 
 #include <QWidget>
 

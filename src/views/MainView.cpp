@@ -1,6 +1,6 @@
 #include "views/MainView.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 #include "views/sidebar/SidebarView.h"
 
 #include <QSplitter>

@@ -1,6 +1,6 @@
 #include "views/MainWindow.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 #include "views/SettingsWindow.h"
 
 #include <QApplication>

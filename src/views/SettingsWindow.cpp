@@ -1,6 +1,6 @@
 #include "views/SettingsWindow.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 
 #include <QVBoxLayout>
 

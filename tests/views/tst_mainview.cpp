@@ -1,4 +1,4 @@
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 #include "platform/UserDefaults.h"
 #include "views/MainView.h"
 #include "views/MainWindow.h"

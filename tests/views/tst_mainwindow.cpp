@@ -1,4 +1,4 @@
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 #include "platform/LogSink.h"
 #include "views/MainWindow.h"
 #include "views/SettingsWindow.h"

@@ -1,12 +1,12 @@
 #include "views/explorer/ExplorerGridView.h"
 
-#include "views/explorer/DisplayItemModel.h"
-#include "views/explorer/ExplorerPaneState.h"
-#include "views/explorer/GridGeometry.h"
+#include "explorer/DisplayItemModel.h"
+#include "explorer/ExplorerPaneState.h"
+#include "explorer/GridGeometry.h"
 #include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
-#include "views/explorer/PaneSelectionController.h"
-#include "views/explorer/ScrollTracker.h"
+#include "explorer/PaneSelectionController.h"
+#include "explorer/ScrollTracker.h"
 #include "views/style/SelectionColors.h"
 
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "views/explorer/ExplorerListView.h"
 
-#include "views/explorer/DisplayItemModel.h"
+#include "explorer/DisplayItemModel.h"
 #include "views/explorer/ListRowDelegate.h"
-#include "views/explorer/PaneSelectionController.h"
+#include "explorer/PaneSelectionController.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "views/explorer/GridItemDelegate.h"
 
-#include "views/explorer/DisplayItemModel.h"
+#include "explorer/DisplayItemModel.h"
 #include "views/explorer/ExplorerIcons.h"
-#include "views/explorer/GridGeometry.h"
+#include "explorer/GridGeometry.h"
 #include "views/explorer/ItemText.h"
 #include "views/style/SelectionColors.h"
 

@@ -1,9 +1,9 @@
 #include "views/explorer/GridRubberBand.h"
 
 #include "views/explorer/ExplorerGridView.h"
-#include "views/explorer/ExplorerPaneState.h"
-#include "views/explorer/PaneSelectionController.h"
-#include "views/explorer/RubberBandSelection.h"
+#include "explorer/ExplorerPaneState.h"
+#include "explorer/PaneSelectionController.h"
+#include "explorer/RubberBandSelection.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/explorer/GridGeometry.h"
+#include "explorer/GridGeometry.h"
 
 #include "models/FileItem.h"
 

@@ -1,6 +1,6 @@
 #include "views/explorer/ListRowDelegate.h"
 
-#include "views/explorer/DisplayItemModel.h"
+#include "explorer/DisplayItemModel.h"
 #include "views/explorer/ExplorerIcons.h"
 #include "views/explorer/ItemText.h"
 #include "views/style/SelectionColors.h"

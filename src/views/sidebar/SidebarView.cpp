@@ -1,6 +1,6 @@
 #include "views/sidebar/SidebarView.h"
 
-#include "app/state/AppState.h"
+#include "state/AppState.h"
 #include "platform/ShowInFileManager.h"
 #include "views/sidebar/FolderRow.h"
 #include "views/sidebar/QuickAccessRow.h"

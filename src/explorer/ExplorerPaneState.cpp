@@ -1,0 +1,189 @@
+#include "explorer/ExplorerPaneState.h"
+#include "utilities/ContinueOn.h"
+
+#include "explorer/FolderListing.h"
+#include "explorer/FolderStatistics.h"
+#include "explorer/ListingOrder.h"
+
+#include "state/AppState.h"
+
+#include <QPointer>
+#include <QTimer>
+
+ExplorerPaneState::ExplorerPaneState(AppState &appState, PaneIdentifier pane, QObject *parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_pane(pane)
+{
+}
+
+ExplorerPaneState::~ExplorerPaneState() = default;
+
+QString ExplorerPaneState::path() const
+{
+    const NavigationState &navigation = m_appState.navigationState();
+    return m_pane == PaneIdentifier::right ? navigation.rightPanePath() : navigation.leftPanePath();
+}
+
+void ExplorerPaneState::setPath(const QString &path)
+{
+    NavigationState &navigation = m_appState.navigationState();
+    if (m_pane == PaneIdentifier::right)
+        navigation.setRightPanePath(path);
+    else
+        navigation.setLeftPanePath(path);
+}
+
+const QSet<FileItem> &ExplorerPaneState::selection() const
+{
+    return m_appState.selectionState().paneSelection(m_pane);
+}
+
+void ExplorerPaneState::setSelection(const QSet<FileItem> &selection)
+{
+    m_appState.selectionState().setPaneSelection(m_pane, selection);
+}
+
+void ExplorerPaneState::setViewMode(ViewMode mode)
+{
+    if (m_viewMode == mode)
+        return;
+    m_viewMode = mode;
+    Q_EMIT viewModeChanged(mode);
+}
+
+void ExplorerPaneState::setSortOrder(SortOrder order)
+{
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    Q_EMIT sortOrderChanged(order);
+    sortFiles();
+}
+
+void ExplorerPaneState::setSelectedFileMetadata(const std::optional<FileMetadata> &metadata, bool loading)
+{
+    m_selectedFileMetadata = metadata;
+    m_isLoadingMetadata = loading;
+    Q_EMIT selectedMetadataChanged();
+}
+
+void ExplorerPaneState::setScrolling(bool scrolling)
+{
+    if (m_isScrolling == scrolling)
+        return;
+    m_isScrolling = scrolling;
+    Q_EMIT scrollingChanged(scrolling);
+}
+
+void ExplorerPaneState::loadFiles()
+{
+    const QString folder = path();
+    const quint64 generation = ++m_loadGeneration;
+    if (folder.isEmpty()) {
+        // A listing still under way belongs to an older load and will be
+        // dropped, so it cannot end the loading state: end it here.
+        m_isLoading = false;
+        m_files.clear();
+        m_folderStats.reset();
+        updateDisplayItems();
+        Q_EMIT folderStatsChanged();
+        Q_EMIT contentStateChanged();
+        return;
+    }
+    m_isLoading = true;
+    m_error.reset();
+    Q_EMIT contentStateChanged();
+    QPointer<ExplorerPaneState> self(this);
+    continueOn(FolderListing::listAsync(m_appState.fileSystemService(), folder), this,
+               [self, generation](const FolderListingResult &result) {
+        if (!self || generation != self->m_loadGeneration)
+            return;
+        if (result.error)
+            self->handleLoadError(*result.error);
+        else
+            self->applyLoadedFiles(result.files);
+    });
+}
+
+void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
+{
+    m_files = files;
+    sortFiles();
+    m_isLoading = false;
+    Q_EMIT contentStateChanged();
+    refreshFolderStats();
+    Q_EMIT listingApplied(m_files);
+}
+
+void ExplorerPaneState::handleLoadError(const QString &error)
+{
+    m_error = error;
+    m_isLoading = false;
+    m_folderStats.reset();
+    Q_EMIT folderStatsChanged();
+    Q_EMIT contentStateChanged();
+}
+
+void ExplorerPaneState::sortFiles()
+{
+    m_files = sortedListing(m_files, m_sortOrder);
+    updateDisplayItems();
+}
+
+void ExplorerPaneState::updateDisplayItems()
+{
+    const FileTypeFilter filter = m_appState.preferencesState().fileTypeFilter();
+    QList<FileItem> kept;
+    kept.reserve(m_files.size());
+    for (const FileItem &file : std::as_const(m_files))
+        if (matches(filter, file))
+            kept.append(file);
+    m_displayItems = m_appState.pairingService().createDisplayItems(kept, filter);
+    rebuildDisplayItemIndex();
+}
+
+void ExplorerPaneState::rebuildDisplayItemIndex()
+{
+    m_index = DisplayItemIndex(m_displayItems);
+    // The tracker's flags of the previous listing's items are dropped: their
+    // ids never come back, and a long session would otherwise keep them all.
+    m_appState.selectionTracker().prune(m_pane, m_index.allDisplayIds());
+    // Views take the new rows first, so the flags set next find their rows.
+    Q_EMIT displayItemsChanged();
+    syncSelectedDisplayItemIDs();
+}
+
+void ExplorerPaneState::syncSelectedDisplayItemIDs()
+{
+    const QSet<FileItem> &selected = selection();
+    m_selectedDisplayItemIDs = m_index.displayIdsOf(selected);
+    m_appState.selectionTracker().updateSelection(selected, m_index.pathToDisplayItemID(), m_pane);
+}
+
+void ExplorerPaneState::refreshFolderStats()
+{
+    const QString folder = path();
+    if (folder.isEmpty()) {
+        m_folderStats.reset();
+        Q_EMIT folderStatsChanged();
+        return;
+    }
+    const quint64 generation = m_loadGeneration;
+    QTimer::singleShot(0, this, [this, generation, folder] {
+        if (generation != m_loadGeneration)
+            return;
+        m_folderStats = computeFolderStats(m_files, folder);
+        Q_EMIT folderStatsChanged();
+    });
+}
+
+void ExplorerPaneState::activatePane()
+{
+    m_appState.selectionState().setActivePane(m_pane);
+}
+
+bool ExplorerPaneState::isActivePane() const
+{
+    return m_appState.selectionState().activePane() == m_pane;
+}

@@ -1,0 +1,32 @@
+#include "explorer/ListingOrder.h"
+
+#include "models/FileOrdering.h"
+
+#include <algorithm>
+
+void sortFilesByDate(QList<FileItem> &files)
+{
+    std::stable_sort(files.begin(), files.end(), isModifiedLater);
+}
+
+void sortFilesBySize(QList<FileItem> &files)
+{
+    std::stable_sort(files.begin(), files.end(), [](const FileItem &a, const FileItem &b) { return a.size > b.size; });
+}
+
+QList<FileItem> sortedListing(const QList<FileItem> &files, SortOrder order)
+{
+    if (order == SortOrder::name)
+        return sortFoldersFirst(files);
+    QList<FileItem> folders;
+    QList<FileItem> others;
+    for (const FileItem &item : files)
+        (item.isDirectory ? folders : others).append(item);
+    sortByName(folders);
+    if (order == SortOrder::date)
+        sortFilesByDate(others);
+    else
+        sortFilesBySize(others);
+    folders.append(others);
+    return folders;
+}

@@ -1,0 +1,127 @@
+#include "state/AppState.h"
+
+#include "platform/LogError.h"
+#include "platform/UserDefaults.h"
+
+#include <QTimer>
+
+namespace {
+const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
+}
+
+AppState::AppState(QObject *parent)
+    : QObject(parent)
+{
+    auto built = [this](const char *name) { m_constructionOrder.append(QString::fromLatin1(name)); };
+    m_modalState = new UIModalState(this);
+    built("UIModalState");
+    m_selectionState = new SelectionState(this);
+    built("SelectionState");
+    m_navigationState = new NavigationState(this);
+    built("NavigationState");
+    m_preferencesState = new PreferencesState(this);
+    built("PreferencesState");
+    m_selectionTracker = new SelectionTracker(this);
+    built("SelectionTracker");
+    m_fileSystemService = new FileSystemService(this);
+    built("FileSystemService");
+    // Facts of images, with an exiftool bridge of its own and a cache of 1000 files.
+    m_metadataService = std::make_unique<MetadataService>(std::make_unique<ExifToolService>(),
+                                                          MetadataService::kCacheCapacity);
+    built("MetadataService");
+    m_pairingService = new PairingService(this);
+    built("PairingService");
+    m_thumbnailService = std::make_unique<ThumbnailService>(
+        ThumbnailService::kCacheCapacity,
+        QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
+    built("ThumbnailService");
+    m_undoService = new UndoService(this);
+    built("UndoService");
+    m_exifToolService = std::make_unique<ExifToolService>();
+    built("ExifToolService");
+    m_directoryWatcher = new DirectoryWatcher(this);
+    built("DirectoryWatcher");
+
+    m_analysisSettings = AIAnalysisSettings();
+    m_forceAnalysisOverride = false;
+    m_isInitializing = true;
+
+    m_pairingService->setMetadataService(m_metadataService.get());
+    loadAISettings();
+    setupStateObservers();
+    setupDirectoryWatcher();
+    QTimer::singleShot(0, this, [this] { m_isInitializing = false; });
+}
+
+AppState::~AppState() = default;
+
+void AppState::setupStateObservers()
+{
+    connect(m_modalState, &UIModalState::changed, this, &AppState::changed);
+    connect(m_selectionState, &SelectionState::changed, this, &AppState::changed);
+    connect(m_navigationState, &NavigationState::changed, this, &AppState::changed);
+    connect(m_preferencesState, &PreferencesState::changed, this, &AppState::changed);
+}
+
+void AppState::setupDirectoryWatcher()
+{
+    // NavigationState announces a pane folder after storing it, so both
+    // folders can be read back as they are after the change.
+    connect(m_navigationState, &NavigationState::leftPanePathChanged, this, &AppState::updateDirectoryWatcher);
+    connect(m_navigationState, &NavigationState::rightPanePathChanged, this, &AppState::updateDirectoryWatcher);
+    updateDirectoryWatcher();
+}
+
+void AppState::updateDirectoryWatcher()
+{
+    m_directoryWatcher->updateWatchedDirectories(m_navigationState->leftPanePath(), m_navigationState->rightPanePath());
+}
+
+void AppState::setAnalysisSettings(const AIAnalysisSettings &settings)
+{
+    m_analysisSettings = settings;
+    Q_EMIT analysisSettingsChanged();
+    Q_EMIT changed();
+}
+
+void AppState::setForceAnalysisOverride(bool force)
+{
+    m_forceAnalysisOverride = force;
+    Q_EMIT changed();
+}
+
+QString AppState::currentPath() const
+{
+    return m_selectionState->activePane() == PaneIdentifier::right ? m_navigationState->rightPanePath()
+                                                                    : m_navigationState->leftPanePath();
+}
+
+void AppState::loadAISettings()
+{
+    const QVariant stored = UserDefaults::store().value(aiSettingsKey);
+    const bool isData = stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString;
+    if (isData) {
+        if (std::optional<AIAnalysisSettings> settings = AIAnalysisSettings::fromJson(stored.toByteArray())) {
+            settings->enabled = true;
+            setAnalysisSettings(*settings);
+            return;
+        }
+    }
+    QV_LOG_ERROR(QStringLiteral("No saved AI settings found, using defaults - Provider: ") +
+                     providerText(m_analysisSettings.selectedProvider) + QStringLiteral(", Model: ") +
+                     m_analysisSettings.selectedModel,
+                 LogCategory::Ollama);
+}
+
+void AppState::saveAISettings()
+{
+    if (m_isInitializing)
+        return;
+    UserDefaults::store().setValue(aiSettingsKey, m_analysisSettings.toJson());
+}
+
+QList<FileItem> AppState::listDirectoryItems(const QString &folder)
+{
+    FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
+    return listing.error ? QList<FileItem>() : std::move(listing.value);
+}

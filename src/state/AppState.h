@@ -1,0 +1,97 @@
+#pragma once
+
+#include "state/NavigationState.h"
+#include "state/PreferencesState.h"
+#include "state/SelectionState.h"
+#include "state/SelectionTracker.h"
+#include "state/UIModalState.h"
+#include "models/AIAnalysisSettings.h"
+#include "services/DirectoryWatcher.h"
+#include "services/FileSystemService.h"
+#include "services/PairingService.h"
+#include "services/UndoService.h"
+#include "services/ExifToolService.h"
+#include "services/MetadataService.h"
+#include "services/ThumbnailService.h"
+
+#include <QObject>
+
+#include <memory>
+
+// The root of the application's state: built once at start-up and handed to
+// every view. It owns the four sub-states, the selection tracker and the
+// services, builds them in a fixed order, forwards the sub-states' change
+// signals as its own `changed()` and keeps the AI settings.
+class AppState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppState(QObject *parent = nullptr);
+    ~AppState() override;
+
+    UIModalState &modalState() { return *m_modalState; }
+    SelectionState &selectionState() { return *m_selectionState; }
+    NavigationState &navigationState() { return *m_navigationState; }
+    PreferencesState &preferencesState() { return *m_preferencesState; }
+    SelectionTracker &selectionTracker() { return *m_selectionTracker; }
+    FileSystemService &fileSystemService() { return *m_fileSystemService; }
+    PairingService &pairingService() { return *m_pairingService; }
+    UndoService &undoService() { return *m_undoService; }
+    DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
+    MetadataService &metadataService() { return *m_metadataService; }
+    ThumbnailService &thumbnailService() { return *m_thumbnailService; }
+    // The application's exiftool bridge, used by the views and batch sheets
+    // (MetadataService owns a separate one).
+    ExifToolService &exifToolService() { return *m_exifToolService; }
+
+    const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
+    // Setting the value saves nothing; the preferences call saveAISettings().
+    void setAnalysisSettings(const AIAnalysisSettings &settings);
+    bool forceAnalysisOverride() const { return m_forceAnalysisOverride; }
+    void setForceAnalysisOverride(bool force);
+
+    bool isInitializing() const { return m_isInitializing; }
+
+    // The active pane's folder; empty when it has none.
+    QString currentPath() const;
+
+    void loadAISettings();
+    void saveAISettings();
+
+    // Hands both pane folders, left then right, to the directory watcher.
+    void updateDirectoryWatcher();
+
+    // The entries of one folder, hidden files skipped, unsorted and unfiltered;
+    // empty when the folder cannot be listed.
+    static QList<FileItem> listDirectoryItems(const QString &folder);
+
+    // The order in which the constructor built the owned objects, by type name.
+    const QStringList &constructionOrder() const { return m_constructionOrder; }
+
+Q_SIGNALS:
+    void changed();
+    void analysisSettingsChanged();
+
+private:
+    void setupStateObservers();
+    // Keeps the watcher on both pane folders from now on, starting with the
+    // folders restored at launch.
+    void setupDirectoryWatcher();
+
+    QStringList m_constructionOrder;
+    UIModalState *m_modalState = nullptr;
+    SelectionState *m_selectionState = nullptr;
+    NavigationState *m_navigationState = nullptr;
+    PreferencesState *m_preferencesState = nullptr;
+    SelectionTracker *m_selectionTracker = nullptr;
+    FileSystemService *m_fileSystemService = nullptr;
+    PairingService *m_pairingService = nullptr;
+    UndoService *m_undoService = nullptr;
+    DirectoryWatcher *m_directoryWatcher = nullptr;
+    std::unique_ptr<MetadataService> m_metadataService;
+    std::unique_ptr<ThumbnailService> m_thumbnailService;
+    std::unique_ptr<ExifToolService> m_exifToolService;
+    AIAnalysisSettings m_analysisSettings;
+    bool m_forceAnalysisOverride = false;
+    bool m_isInitializing = true;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "state/AppEnums.h"
+#include "models/FileItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+// The two panes' selections, the active pane, the preview image and the
+// application's own file clipboard (never the system clipboard).
+class SelectionState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SelectionState(QObject *parent = nullptr) : QObject(parent) {}
+
+    const QSet<FileItem> &leftPaneSelection() const { return m_leftPaneSelection; }
+    void setLeftPaneSelection(const QSet<FileItem> &selection);
+    const QSet<FileItem> &rightPaneSelection() const { return m_rightPaneSelection; }
+    void setRightPaneSelection(const QSet<FileItem> &selection);
+    const QSet<FileItem> &paneSelection(PaneIdentifier pane) const;
+    void setPaneSelection(PaneIdentifier pane, const QSet<FileItem> &selection);
+
+    PaneIdentifier activePane() const { return m_activePane; }
+    void setActivePane(PaneIdentifier pane);
+
+    // Path of the image the preview shows; empty for none.
+    QString previewImageURL() const { return m_previewImageURL; }
+    void setPreviewImageURL(const QString &path);
+    QString previewImageName() const { return m_previewImageName; }
+    void setPreviewImageName(const QString &name);
+
+    const QList<FileItem> &clipboard() const { return m_clipboard; }
+    void setClipboard(const QList<FileItem> &items);
+    ClipboardOperation clipboardOperation() const { return m_clipboardOperation; }
+    void setClipboardOperation(ClipboardOperation operation);
+
+    // The active pane's selection.
+    const QSet<FileItem> &currentSelection() const { return paneSelection(m_activePane); }
+
+Q_SIGNALS:
+    void changed();
+    void paneSelectionChanged(PaneIdentifier pane);
+    void activePaneChanged(PaneIdentifier pane);
+    void previewImageChanged();
+
+private:
+    QSet<FileItem> m_leftPaneSelection;
+    QSet<FileItem> m_rightPaneSelection;
+    PaneIdentifier m_activePane = PaneIdentifier::left;
+    QString m_previewImageURL;
+    QString m_previewImageName;
+    QList<FileItem> m_clipboard;
+    ClipboardOperation m_clipboardOperation = ClipboardOperation::copy;
+};

@@ -1,0 +1,84 @@
+#include "state/AppState.h"
+
+#include "platform/UserDefaults.h"
+#include "support/TestFiles.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The file services inside the application state: where they are built, and
+// the directory watcher following both pane folders.
+class AppStateServicesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+    QTemporaryDir m_root;
+
+private Q_SLOTS:
+    void init() { UserDefaults::store().clear(); }
+
+    void servicesAreBuiltInOrder()
+    {
+        AppState state;
+        const QStringList &order = state.constructionOrder();
+        const QStringList expected{"SelectionTracker", "FileSystemService", "PairingService", "UndoService",
+                                   "DirectoryWatcher"};
+        qsizetype previous = -1;
+        for (const QString &name : expected) {
+            const qsizetype index = order.indexOf(name);
+            QVERIFY2(index > previous, qPrintable(name));
+            previous = index;
+        }
+        QCOMPARE(state.pairingService().metadataService(), &state.metadataService());
+    }
+
+    void watcherFollowsBothPanes()
+    {
+        const QString a = TestFiles::createFolder(m_root.filePath("A"));
+        const QString b = TestFiles::createFolder(m_root.filePath("B"));
+        const QString c = TestFiles::createFolder(m_root.filePath("C"));
+        AppState state;
+        DirectoryWatcher &watcher = state.directoryWatcher();
+        NavigationState &navigation = state.navigationState();
+        QVERIFY(watcher.watchedDirectories().isEmpty());
+
+        navigation.setLeftPanePath(a);
+        QCOMPARE(watcher.watchedDirectories(), QStringList{a});
+        navigation.setRightPanePath(b);
+        QCOMPARE(sorted(watcher.watchedDirectories()), (QStringList{a, b}));
+        // A to C on the left: C and the right pane's B are watched, A no longer.
+        navigation.setLeftPanePath(c);
+        QCOMPARE(sorted(watcher.watchedDirectories()), (QStringList{b, c}));
+        navigation.setRightPanePath(QString());
+        QCOMPARE(watcher.watchedDirectories(), QStringList{c});
+        navigation.setRightPanePath(c);
+        QCOMPARE(watcher.watchedDirectories(), QStringList{c});
+    }
+
+    void restoredPaneFoldersAreWatchedFromLaunch()
+    {
+        const QString a = TestFiles::createFolder(m_root.filePath("A"));
+        const QString b = TestFiles::createFolder(m_root.filePath("B"));
+        {
+            AppState first;
+            // Pane folders save once construction has finished.
+            QTRY_VERIFY(!first.navigationState().isInitializing());
+            first.navigationState().setLeftPanePath(a);
+            first.navigationState().setRightPanePath(b);
+        }
+        AppState state;
+        QCOMPARE(state.navigationState().leftPanePath(), a);
+        QCOMPARE(sorted(state.directoryWatcher().watchedDirectories()), (QStringList{a, b}));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStateServicesTest)
+#include "tst_appstate_services.moc"

@@ -1,0 +1,204 @@
+#include "state/NavigationState.h"
+#include "platform/LogSink.h"
+#include "platform/UserDefaults.h"
+#include "support/SettingsSnapshot.h"
+#include "support/TestFiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+QByteArray jsonList(const QStringList &paths)
+{
+    return QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Compact);
+}
+
+QStringList storedList(const QString &key)
+{
+    QStringList out;
+    for (const QJsonValue &value : QJsonDocument::fromJson(UserDefaults::store().value(key).toByteArray()).array())
+        out.append(value.toString());
+    return out;
+}
+
+// A restart: a fresh object whose constructor restores the store, with the
+// event loop run once so the initialising phase ends.
+std::unique_ptr<NavigationState> launch()
+{
+    auto state = std::make_unique<NavigationState>();
+    QCoreApplication::processEvents();
+    return state;
+}
+}
+
+class NavigationStateTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString folder(const QString &name) { return TestFiles::createFolder(m_dir.filePath(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { LogSink::setSink([](const LogRecord &) {}); }
+    void init() { clearSettings(); }
+
+    void firstLaunchWritesNothing()
+    {
+        NavigationState state;
+        QCOMPARE(state.favorites(), QStringList{QDir::homePath()});
+        QVERIFY(state.recentFolders().isEmpty());
+        QVERIFY(state.leftPanePath().isEmpty());
+        QVERIFY(state.rightPanePath().isEmpty());
+        QVERIFY(state.isInitializing());
+        QCoreApplication::processEvents();
+        QVERIFY(!state.isInitializing());
+        QVERIFY(settingsSnapshot().isEmpty());
+    }
+
+    void paneFoldersSurviveARestart()
+    {
+        const QString left = folder(QStringLiteral("left ü"));
+        const QString right = folder(QStringLiteral("right\nnewline"));
+        {
+            auto state = launch();
+            state->setLeftPanePath(left);
+            state->setRightPanePath(right);
+        }
+        QCOMPARE(UserDefaults::store().value(QStringLiteral("sessionLeftPaneBookmark")).toString(), left);
+        auto state = launch();
+        QCOMPARE(state->leftPanePath(), left);
+        QCOMPARE(state->rightPanePath(), right);
+
+        state->setRightPanePath(QString());
+        QVERIFY(!UserDefaults::store().contains(QStringLiteral("sessionRightPaneBookmark")));
+    }
+
+    void restoringWritesNothingBack()
+    {
+        const QString left = folder(QStringLiteral("restored"));
+        UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"), left);
+        UserDefaults::store().setValue(QStringLiteral("favoritesBookmarks"), jsonList({left}));
+        const auto before = settingsSnapshot();
+        NavigationState state;
+        QCOMPARE(state.leftPanePath(), left);
+        state.saveSessionState(); // still initialising: a no-op
+        QCOMPARE(settingsSnapshot(), before);
+    }
+
+    void paneWhoseFolderIsGoneStartsEmpty()
+    {
+        UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"), m_dir.filePath(QStringLiteral("gone")));
+        UserDefaults::store().setValue(QStringLiteral("sessionRightPaneBookmark"), 42);
+        NavigationState state;
+        QVERIFY(state.leftPanePath().isEmpty());
+        QVERIFY(state.rightPanePath().isEmpty());
+        QVERIFY(!UserDefaults::store().contains(QStringLiteral("sessionLeftPaneBookmark")));
+    }
+
+    void favoritesFromTheStore_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("expectHome");
+        QTest::addColumn<int>("expectedCount");
+        QTest::newRow("empty array") << QVariant(jsonList({})) << false << 0;
+        QTest::newRow("not json") << QVariant(QByteArray("nonsense")) << true << 1;
+        QTest::newRow("object") << QVariant(QByteArray("{\"a\":1}")) << true << 1;
+        QTest::newRow("array of numbers") << QVariant(QByteArray("[1,2]")) << true << 1;
+        QTest::newRow("integer") << QVariant(7) << true << 1;
+        QTest::newRow("empty string") << QVariant(QString()) << true << 1;
+    }
+    void favoritesFromTheStore()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, expectHome);
+        QFETCH(int, expectedCount);
+        UserDefaults::store().setValue(QStringLiteral("favoritesBookmarks"), stored);
+        UserDefaults::store().setValue(QStringLiteral("sessionViewMode"), QStringLiteral("list"));
+        NavigationState state;
+        QCOMPARE(state.favorites().size(), expectedCount);
+        if (expectHome)
+            QCOMPARE(state.favorites().first(), QDir::homePath());
+        // Other keys are never erased by a bad value.
+        QCOMPARE(UserDefaults::store().value(QStringLiteral("sessionViewMode")).toString(), QStringLiteral("list"));
+    }
+
+    void missingFavoriteStaysStoredButHidden()
+    {
+        const QString present = folder(QStringLiteral("present"));
+        const QString unplugged = QStringLiteral("/media/unplugged/Photos");
+        UserDefaults::store().setValue(QStringLiteral("favoritesBookmarks"), jsonList({unplugged, present}));
+        UserDefaults::store().setValue(QStringLiteral("recentFoldersBookmarks"), jsonList({unplugged}));
+        auto state = launch();
+        QCOMPARE(state->favorites(), QStringList{present});
+        QVERIFY(state->recentFolders().isEmpty());
+
+        state->addFavorite(folder(QStringLiteral("added")));
+        state->addToRecentFolders(present);
+        QVERIFY(storedList(QStringLiteral("favoritesBookmarks")).contains(unplugged));
+        QVERIFY(storedList(QStringLiteral("recentFoldersBookmarks")).contains(unplugged));
+        QCOMPARE(storedList(QStringLiteral("recentFoldersBookmarks")).first(), present);
+
+        state->clearRecentFolders();
+        QVERIFY(storedList(QStringLiteral("recentFoldersBookmarks")).isEmpty());
+        QVERIFY(storedList(QStringLiteral("favoritesBookmarks")).contains(unplugged));
+    }
+
+    void recentFoldersKeepTenNewestFirst()
+    {
+        auto state = launch();
+        const QString a = folder(QStringLiteral("A"));
+        const QString b = folder(QStringLiteral("B"));
+        state->addToRecentFolders(a);
+        state->addToRecentFolders(b);
+        state->addToRecentFolders(a);
+        QCOMPARE(state->recentFolders(), (QStringList{a, b}));
+        for (int i = 0; i < 10; ++i)
+            state->addToRecentFolders(folder(QStringLiteral("F%1").arg(i)));
+        QCOMPARE(state->recentFolders().size(), 10);
+        QVERIFY(!state->recentFolders().contains(b));
+        QVERIFY(!state->recentFolders().contains(a));
+        QCOMPARE(state->recentFolders().first(), folder(QStringLiteral("F9")));
+
+        auto restarted = launch();
+        QCOMPARE(restarted->recentFolders(), state->recentFolders());
+    }
+
+    void favoritesSurviveARestartWithoutDuplicates()
+    {
+        auto state = launch();
+        const QString a = folder(QStringLiteral("fav"));
+        state->setFavorites({});
+        state->addFavorite(a);
+        const auto before = settingsSnapshot();
+        state->addFavorite(a);
+        state->addFavorite(a + QStringLiteral("/"));
+        QCOMPARE(state->favorites(), QStringList{a});
+        QCOMPARE(settingsSnapshot(), before);
+        auto restarted = launch();
+        QCOMPARE(restarted->favorites(), QStringList{a});
+    }
+
+    void oldKeysAreRemoved()
+    {
+        for (const char *key : {"favorites", "recentFolders", "sessionLeftPanePath", "sessionRightPanePath"})
+            UserDefaults::store().setValue(QString::fromLatin1(key), QStringLiteral("old"));
+        NavigationState state;
+        QVERIFY(settingsSnapshot().isEmpty());
+    }
+
+    void everyPaneAssignmentSaves()
+    {
+        auto state = launch();
+        const QString a = folder(QStringLiteral("same"));
+        state->setLeftPanePath(a);
+        UserDefaults::store().remove(QStringLiteral("sessionLeftPaneBookmark"));
+        QSignalSpy spy(state.get(), &NavigationState::changed);
+        state->setLeftPanePath(a);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(UserDefaults::store().value(QStringLiteral("sessionLeftPaneBookmark")).toString(), a);
+    }
+};
+
+QTEST_GUILESS_MAIN(NavigationStateTest)
+#include "tst_navigationstate.moc"
