@@ -3,18 +3,17 @@
 // painted grid, and the time from a one-item selection change to the repaint.
 // Prints medians; asserts nothing. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "views/FileExplorerView.h"
 #include "explorer/DisplayItemModel.h"
-#include "views/explorer/ExplorerGridView.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneSelectionController.h"
+#include "views/FileExplorerView.h"
+#include "views/explorer/ExplorerGridView.h"
 
 #include "state/AppState.h"
 
 #include "platform/LogSink.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,7 +67,7 @@ void waitForPaint(PaintWatcher &watcher)
     while (!watcher.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -116,7 +115,7 @@ int main(int argc, char *argv[])
     std::printf("explorer: %d photos, grid 1200x800\n", photoCount);
     std::printf("  folder set to first painted grid: median %.1f ms (goal < 150 ms, %d runs)\n", median(loads),
                 loadRuns);
-    std::printf("  one-item selection change to repaint: median %.2f ms (goal < 5 ms, %d runs)\n",
-                median(selections), selectionRuns);
+    std::printf("  one-item selection change to repaint: median %.2f ms (goal < 5 ms, %d runs)\n", median(selections),
+                selectionRuns);
     return 0;
 }

@@ -124,7 +124,8 @@ int memoryPhase(const QString &listFile)
     return 0;
 }
 
-QStringList makeFiles(const QString &folder, const QString &suffix, const std::function<bool(const QString &, int)> &make)
+QStringList makeFiles(const QString &folder, const QString &suffix,
+                      const std::function<bool(const QString &, int)> &make)
 {
     QDir().mkpath(folder);
     QList<int> indexes;

@@ -11,9 +11,7 @@
 #include <algorithm>
 
 DisplayItemModel::DisplayItemModel(ExplorerPaneState &state, SelectionTracker &tracker, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_state(state)
-    , m_tracker(tracker)
+    : QAbstractListModel(parent), m_state(state), m_tracker(tracker)
 {
     connect(&state, &ExplorerPaneState::displayItemsChanged, this, &DisplayItemModel::reset);
     connect(&tracker, &SelectionTracker::flagsChanged, this, &DisplayItemModel::selectionFlagsChanged);

@@ -2,8 +2,8 @@
 
 #include "explorer/DisplayItemIndex.h"
 
-#include "state/AppEnums.h"
 #include "models/DisplayItem.h"
+#include "state/AppEnums.h"
 
 #include "utilities/LRUCache.h"
 
@@ -33,14 +33,15 @@ public:
     // Images kept for the view: a few full screens of the largest grid.
     static constexpr int shownThumbnailCapacity = 600;
 
-    enum Role {
+    enum Role
+    {
         IdRole = Qt::UserRole + 1,
         SelectedRole,
-        ThumbnailRole,  // QPixmap, null until made
-        IsFolderRole,   // a single item that is a folder
+        ThumbnailRole, // QPixmap, null until made
+        IsFolderRole,  // a single item that is a folder
         IsPairRole,
-        FileTypeRole,   // int of the primary file's FileType
-        SizeTextRole,   // "--" for a folder
+        FileTypeRole, // int of the primary file's FileType
+        SizeTextRole, // "--" for a folder
         DateTextRole,
     };
 

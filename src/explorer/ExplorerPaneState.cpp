@@ -11,9 +11,7 @@
 #include <QTimer>
 
 ExplorerPaneState::ExplorerPaneState(AppState &appState, PaneIdentifier pane, QObject *parent)
-    : QObject(parent)
-    , m_appState(appState)
-    , m_pane(pane)
+    : QObject(parent), m_appState(appState), m_pane(pane)
 {
 }
 
@@ -97,13 +95,13 @@ void ExplorerPaneState::loadFiles()
     QPointer<ExplorerPaneState> self(this);
     continueOn(FolderListing::listAsync(m_appState.fileSystemService(), folder), this,
                [self, generation](const FolderListingResult &result) {
-        if (!self || generation != self->m_loadGeneration)
-            return;
-        if (result.error)
-            self->handleLoadError(*result.error);
-        else
-            self->applyLoadedFiles(result.files);
-    });
+                   if (!self || generation != self->m_loadGeneration)
+                       return;
+                   if (result.error)
+                       self->handleLoadError(*result.error);
+                   else
+                       self->applyLoadedFiles(result.files);
+               });
 }
 
 void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)

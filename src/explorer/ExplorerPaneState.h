@@ -3,9 +3,9 @@
 #include "explorer/DisplayItemIndex.h"
 #include "explorer/ExplorerTypes.h"
 
-#include "state/AppEnums.h"
 #include "models/DisplayItem.h"
 #include "models/FileMetadata.h"
+#include "state/AppEnums.h"
 
 #include <QObject>
 #include <QSet>

@@ -11,14 +11,25 @@
 // moves, the statistics of its listing and the frame of one laid-out cell.
 
 // The order of a pane's listing. Stored and shown by its text.
-enum class SortOrder { name, date, size };
+enum class SortOrder
+{
+    name,
+    date,
+    size
+};
 
 QString sortOrderText(SortOrder order);
 // Exactly "Name", "Date Modified" or "Size" (case-sensitive); none otherwise.
 std::optional<SortOrder> sortOrderFromText(const QString &text);
 QList<SortOrder> allSortOrders();
 
-enum class NavigationDirection { up, down, left, right };
+enum class NavigationDirection
+{
+    up,
+    down,
+    left,
+    right
+};
 
 // Counts and sizes of a pane's listing (folders and files as listed, not as
 // filtered for display).

@@ -26,4 +26,4 @@ namespace FolderListing {
 // The listing runs on the service's own workers; the service waits for them
 // when it is destroyed.
 QFuture<FolderListingResult> listAsync(const FileSystemService &service, const QString &folder);
-}
+} // namespace FolderListing

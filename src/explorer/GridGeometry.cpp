@@ -56,4 +56,4 @@ AutoScroll autoScrollFor(double y, double viewportHeight)
     return y >= autoScrollEdge ? AutoScroll::down : AutoScroll::up;
 }
 
-}
+} // namespace GridGeometry

@@ -50,9 +50,14 @@ std::optional<QRectF> selectionRect(const std::optional<QPointF> &start, const s
 // zero width or height still touches what it lies on).
 bool bandTouches(const QRectF &band, const QRectF &frame);
 
-enum class AutoScroll { none, up, down };
+enum class AutoScroll
+{
+    none,
+    up,
+    down
+};
 // Where the pointer at viewport height `y` makes the grid scroll. In a
 // viewport lower than twice the edge the zones overlap: below the edge counts
 // as up, everything else as down.
 AutoScroll autoScrollFor(double y, double viewportHeight);
-}
+} // namespace GridGeometry

@@ -6,8 +6,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 
-PaneCommandHandlers::PaneCommandHandlers(ExplorerPaneState &state, PaneSelectionController &selection,
-                                         QObject *parent)
+PaneCommandHandlers::PaneCommandHandlers(ExplorerPaneState &state, PaneSelectionController &selection, QObject *parent)
     : QObject(parent)
 {
     NotificationHub &hub = NotificationHub::instance();

@@ -4,9 +4,9 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/SelectionFilters.h"
 
-#include "state/AppState.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
+#include "state/AppState.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,9 +14,7 @@
 #include <QTimer>
 
 PaneSelectionController::PaneSelectionController(ExplorerPaneState &state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
-    , m_fileOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    : QObject(parent), m_state(state), m_fileOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     connect(&state.appState().selectionState(), &SelectionState::paneSelectionChanged, this,
             [this](PaneIdentifier pane) {

@@ -34,8 +34,8 @@ QSet<FileItem> selectionOutside(const QSet<FileItem> &initialSelection, const QL
     return outside;
 }
 
-QSet<FileItem> rubberBandSelectionInRows(const QSet<FileItem> &initialSelection,
-                                         const QSet<FileItem> &initialOutside, const QList<DisplayItem> &displayItems,
+QSet<FileItem> rubberBandSelectionInRows(const QSet<FileItem> &initialSelection, const QSet<FileItem> &initialOutside,
+                                         const QList<DisplayItem> &displayItems,
                                          const std::function<std::optional<QRectF>(int row)> &frameOf,
                                          const QRectF &band, bool extend, int firstRow, int endRow)
 {

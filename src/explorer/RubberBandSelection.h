@@ -23,7 +23,7 @@ QSet<FileItem> selectionOutside(const QSet<FileItem> &initialSelection, const QL
 // The same result as rubberBandSelection for a grid in which every item has a
 // frame and only the rows [firstRow, endRow) can touch the band, looking at
 // those rows alone; a band over a huge folder then costs what it covers.
-QSet<FileItem> rubberBandSelectionInRows(const QSet<FileItem> &initialSelection,
-                                         const QSet<FileItem> &initialOutside, const QList<DisplayItem> &displayItems,
+QSet<FileItem> rubberBandSelectionInRows(const QSet<FileItem> &initialSelection, const QSet<FileItem> &initialOutside,
+                                         const QList<DisplayItem> &displayItems,
                                          const std::function<std::optional<QRectF>(int row)> &frameOf,
                                          const QRectF &band, bool extend, int firstRow, int endRow);

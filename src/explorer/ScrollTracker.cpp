@@ -2,9 +2,7 @@
 
 #include "explorer/ExplorerPaneState.h"
 
-ScrollTracker::ScrollTracker(ExplorerPaneState &state, QObject *parent)
-    : QObject(parent)
-    , m_state(state)
+ScrollTracker::ScrollTracker(ExplorerPaneState &state, QObject *parent) : QObject(parent), m_state(state)
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMilliseconds);

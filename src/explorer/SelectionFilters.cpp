@@ -1,8 +1,7 @@
 #include "explorer/SelectionFilters.h"
 
 namespace {
-template <typename Predicate>
-QSet<FileItem> keep(const QSet<FileItem> &files, Predicate predicate)
+template <typename Predicate> QSet<FileItem> keep(const QSet<FileItem> &files, Predicate predicate)
 {
     QSet<FileItem> kept;
     for (const FileItem &file : files)
@@ -10,7 +9,7 @@ QSet<FileItem> keep(const QSet<FileItem> &files, Predicate predicate)
             kept.insert(file);
     return kept;
 }
-}
+} // namespace
 
 QSet<FileItem> filterRawFiles(const QSet<FileItem> &files)
 {

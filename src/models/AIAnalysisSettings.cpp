@@ -27,7 +27,7 @@ QByteArray jsonBool(bool value)
 {
     return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
 }
-}
+} // namespace
 
 QByteArray AIAnalysisSettings::toJson() const
 {

@@ -8,10 +8,7 @@
 
 #include <cmath>
 
-FileItem::FileItem(const QString &filePath)
-    : FileItem(fromFileInfo(QFileInfo(filePath)))
-{
-}
+FileItem::FileItem(const QString &filePath) : FileItem(fromFileInfo(QFileInfo(filePath))) {}
 
 FileItem FileItem::fromFileInfo(const QFileInfo &info)
 {

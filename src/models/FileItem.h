@@ -25,8 +25,8 @@ struct FileItem
     QString path;
     QString name;
     bool isDirectory = false;
-    qint64 size = 0;             // bytes; 0 for folders and when unreadable
-    QDateTime modificationDate;  // invalid when unknown
+    qint64 size = 0;            // bytes; 0 for folders and when unreadable
+    QDateTime modificationDate; // invalid when unknown
     FileType fileType = FileType::other;
     std::optional<FileMetadata> metadata; // filled later, never by listing
 

@@ -13,8 +13,8 @@ struct FileMetadata
     std::optional<QString> cameraModel;
     std::optional<QString> cameraMake;
     std::optional<int> iso;
-    std::optional<double> aperture;    // f-number
-    std::optional<double> focalLength; // millimetres
+    std::optional<double> aperture;      // f-number
+    std::optional<double> focalLength;   // millimetres
     std::optional<QString> shutterSpeed; // display text such as "1/250s"
     std::optional<int> width;
     std::optional<int> height;

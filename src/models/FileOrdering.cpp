@@ -23,7 +23,7 @@ const QCollator &collator()
     }();
     return instance;
 }
-}
+} // namespace
 
 int compareNames(const QString &a, const QString &b)
 {

@@ -45,7 +45,7 @@ FileType typeFromMimeDatabase(const QString &extension)
         return FileType::photo;
     return FileType::other;
 }
-}
+} // namespace
 
 QString fileTypeName(FileType type)
 {

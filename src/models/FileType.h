@@ -5,7 +5,13 @@
 #include <optional>
 
 // What a listed entry is. Stored by the case names.
-enum class FileType { directory, photo, raw, other };
+enum class FileType
+{
+    directory,
+    photo,
+    raw,
+    other
+};
 
 QString fileTypeName(FileType type);
 std::optional<FileType> fileTypeFromName(const QString &name);

@@ -8,13 +8,19 @@
 // The state of the local Ollama installation.
 struct InstallationStatus
 {
-    enum class Kind { installed, installing, error, notInstalled };
+    enum class Kind
+    {
+        installed,
+        installing,
+        error,
+        notInstalled
+    };
 
     Kind kind = Kind::notInstalled;
-    QString path;      // installed
-    QString version;   // installed
+    QString path;        // installed
+    QString version;     // installed
     double progress = 0; // installing, 0 to 1
-    QString message;   // error
+    QString message;     // error
 
     static InstallationStatus installed(const QString &path, const QString &version)
     {

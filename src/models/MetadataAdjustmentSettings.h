@@ -6,7 +6,11 @@
 
 #include <optional>
 
-enum class TimeAdjustmentDirection { add, subtract };
+enum class TimeAdjustmentDirection
+{
+    add,
+    subtract
+};
 
 // Metadata edits and one date change, applied to a photo by
 // ExifToolService::applyAdjustments: tag edits keyed by group-qualified

@@ -19,7 +19,7 @@ UDateFormatStyle toIcu(DateFormat::Style style)
     }
     return UDAT_NONE;
 }
-}
+} // namespace
 
 QString DateFormat::format(const QDateTime &dateTime, Style dateStyle, Style timeStyle)
 {
@@ -32,8 +32,7 @@ QString DateFormat::format(const QDateTime &dateTime, Style dateStyle, Style tim
     if (U_FAILURE(status) || !formatter)
         return QLocale().toString(dateTime, QLocale::ShortFormat);
     UChar buffer[256];
-    const int32_t length =
-        udat_format(formatter, UDate(dateTime.toMSecsSinceEpoch()), buffer, 256, nullptr, &status);
+    const int32_t length = udat_format(formatter, UDate(dateTime.toMSecsSinceEpoch()), buffer, 256, nullptr, &status);
     udat_close(formatter);
     if (U_FAILURE(status))
         return QLocale().toString(dateTime, QLocale::ShortFormat);

@@ -29,7 +29,12 @@
 // no properties.
 namespace ImageLoader {
 
-enum class Decoder { raster, heif, raw };
+enum class Decoder
+{
+    raster,
+    heif,
+    raw
+};
 
 // The decoder a path goes to (by extension, then by the file's first bytes).
 Decoder decoderFor(const QString &path);

@@ -41,7 +41,8 @@ void logError(const QString &message, LogCategory category, const char *file, co
     if (slash >= 0)
         fileName = fileName.mid(slash + 1);
     // One multi-argument substitution, so a "%1" inside a message is kept as is.
-    const QString text = QStringLiteral("[%1:%2] %3: %4")
-                             .arg(fileName, QString::number(line), QString::fromUtf8(function ? function : ""), message);
+    const QString text =
+        QStringLiteral("[%1:%2] %3: %4")
+            .arg(fileName, QString::number(line), QString::fromUtf8(function ? function : ""), message);
     LogSink::write({logSubsystem(), logCategoryText(category), text});
 }

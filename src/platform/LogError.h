@@ -6,7 +6,16 @@
 // (and some that are) go to the system log at error level, one line each, in
 // the form "[file:line] function: message". Informational messages are never
 // logged. Callable from any thread.
-enum class LogCategory { General, FileManager, ExifTool, Ollama, UI, Performance, Network };
+enum class LogCategory
+{
+    General,
+    FileManager,
+    ExifTool,
+    Ollama,
+    UI,
+    Performance,
+    Network
+};
 
 QString logCategoryText(LogCategory category);
 

@@ -21,7 +21,7 @@ bool journalAvailable()
     }();
     return available;
 }
-}
+} // namespace
 
 void LogSink::setSink(Sink sink)
 {
@@ -48,9 +48,9 @@ void LogSink::writeToJournal(const LogRecord &record)
     if (journalAvailable()) {
         const QByteArray identifier = record.subsystem.toUtf8();
         const QByteArray category = record.category.toUtf8();
-        const int result = sd_journal_send("MESSAGE=%s", line.constData(), "PRIORITY=%i", 3, "SYSLOG_IDENTIFIER=%s",
-                                           identifier.constData(), "QUORVELA_CATEGORY=%s", category.constData(),
-                                           nullptr);
+        const int result =
+            sd_journal_send("MESSAGE=%s", line.constData(), "PRIORITY=%i", 3, "SYSLOG_IDENTIFIER=%s",
+                            identifier.constData(), "QUORVELA_CATEGORY=%s", category.constData(), nullptr);
         if (result >= 0)
             return;
     }

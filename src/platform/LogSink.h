@@ -21,4 +21,4 @@ using Sink = std::function<void(const LogRecord &)>;
 void setSink(Sink sink);
 void write(const LogRecord &record);
 void writeToJournal(const LogRecord &record);
-}
+} // namespace LogSink

@@ -13,4 +13,4 @@ namespace ExifTagName {
 bool isAllowed(const QString &name);
 // True when the name's first group is IPTC (case-insensitive).
 bool isIptc(const QString &name);
-}
+} // namespace ExifTagName

@@ -1,8 +1,6 @@
 #include "services/ExifToolError.h"
 
-ExifToolError::ExifToolError(Kind kind, const QString &message)
-    : m_kind(kind)
-    , m_message(message)
+ExifToolError::ExifToolError(Kind kind, const QString &message) : m_kind(kind), m_message(message)
 {
     m_what = errorDescription().toUtf8();
 }

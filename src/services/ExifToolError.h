@@ -10,7 +10,12 @@
 class ExifToolError : public QException
 {
 public:
-    enum class Kind { executionFailed, notFound, invalidOutput };
+    enum class Kind
+    {
+        executionFailed,
+        notFound,
+        invalidOutput
+    };
 
     static ExifToolError executionFailed(const QString &message) { return {Kind::executionFailed, message}; }
     static ExifToolError notFound() { return {Kind::notFound, {}}; }

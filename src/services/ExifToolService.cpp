@@ -86,10 +86,7 @@ ExifToolSearch ExifToolSearch::standard()
     return search;
 }
 
-ExifToolService::ExifToolService(ExifToolSearch search)
-    : m_search(std::move(search))
-{
-}
+ExifToolService::ExifToolService(ExifToolSearch search) : m_search(std::move(search)) {}
 
 ExifToolService::~ExifToolService()
 {

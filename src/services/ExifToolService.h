@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/MetadataAdjustmentSettings.h"
-#include "utilities/SerialExecutor.h"
 #include "services/ExifToolError.h"
 #include "services/ExifToolProcess.h"
+#include "utilities/SerialExecutor.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -122,8 +122,8 @@ void ExifToolService::adjustDatesNow(const QString &path, qint64 seconds)
     // The magnitude of the most negative value does not exist in 64 bits.
     if (seconds == std::numeric_limits<qint64>::min())
         throw ExifToolError::executionFailed(QStringLiteral("Time offset out of range"));
-    const QString shift = (seconds >= 0 ? QStringLiteral("+=") : QStringLiteral("-=")) +
-                          shiftText(seconds >= 0 ? seconds : -seconds);
+    const QString shift =
+        (seconds >= 0 ? QStringLiteral("+=") : QStringLiteral("-=")) + shiftText(seconds >= 0 ? seconds : -seconds);
     runChecked(executable, {overwriteOriginal, QStringLiteral("-AllDates") + shift,
                             QStringLiteral("-FileModifyDate") + shift, ExifToolFailure::fileArgument(path)});
 }

@@ -2,9 +2,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "platform/LogError.h"
 #include "models/FileOrdering.h"
 #include "platform/FileTransfer.h"
+#include "platform/LogError.h"
 #include "utilities/Uuid.h"
 
 #include <QDir>

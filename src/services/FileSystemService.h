@@ -6,10 +6,10 @@
 
 #include <QDateTime>
 #include <QFuture>
-#include <QThreadPool>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <optional>
 

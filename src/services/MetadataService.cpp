@@ -9,8 +9,8 @@
 #include <limits>
 
 MetadataService::MetadataService(std::unique_ptr<ExifToolService> exifToolService, int cacheCapacity)
-    : m_exifToolService(exifToolService ? std::move(exifToolService) : std::make_unique<ExifToolService>())
-    , m_cache(cacheCapacity)
+    : m_exifToolService(exifToolService ? std::move(exifToolService) : std::make_unique<ExifToolService>()),
+      m_cache(cacheCapacity)
 {
     m_readPool.setObjectName(QStringLiteral("MetadataService reads"));
     // Facts are background work: the UI thread and the decoders of visible

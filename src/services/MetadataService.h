@@ -2,10 +2,10 @@
 
 #include "models/FileMetadata.h"
 #include "platform/ImageProperties.h"
-#include "utilities/SerialExecutor.h"
 #include "services/ActorLRUCache.h"
 #include "services/ExifToolService.h"
 #include "services/FileCacheKey.h"
+#include "utilities/SerialExecutor.h"
 
 #include <QFuture>
 #include <QThreadPool>

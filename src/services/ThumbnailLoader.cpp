@@ -3,10 +3,7 @@
 
 #include "services/ThumbnailService.h"
 
-ThumbnailLoader::ThumbnailLoader(QObject *parent)
-    : QObject(parent)
-{
-}
+ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent) {}
 
 void ThumbnailLoader::load(const QString &path, ThumbnailService &service)
 {

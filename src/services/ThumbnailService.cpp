@@ -8,9 +8,8 @@
 #include <algorithm>
 
 ThumbnailService::ThumbnailService(int cacheCapacity, QSize thumbnailSize, Decoder decoder)
-    : m_thumbnailSize(thumbnailSize)
-    , m_decoder(decoder ? std::move(decoder) : Decoder(&ImageLoader::loadThumbnail))
-    , m_cache(cacheCapacity)
+    : m_thumbnailSize(thumbnailSize), m_decoder(decoder ? std::move(decoder) : Decoder(&ImageLoader::loadThumbnail)),
+      m_cache(cacheCapacity)
 {
     m_decodePool.setObjectName(QStringLiteral("ThumbnailService decodes"));
     // One decode per core; they are background work next to the UI thread.

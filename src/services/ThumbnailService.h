@@ -1,8 +1,8 @@
 #pragma once
 
-#include "utilities/SerialExecutor.h"
 #include "services/ActorLRUCache.h"
 #include "services/FileCacheKey.h"
+#include "utilities/SerialExecutor.h"
 
 #include <QFuture>
 #include <QHash>

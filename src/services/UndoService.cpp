@@ -1,7 +1,7 @@
 #include "services/UndoService.h"
 
-#include "platform/LogError.h"
 #include "platform/FileTransfer.h"
+#include "platform/LogError.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 #include "utilities/Uuid.h"

@@ -9,7 +9,7 @@ std::optional<Enum> fromName(const QList<Enum> &cases, NameFn nameOf, const QStr
             return value;
     return std::nullopt;
 }
-}
+} // namespace
 
 QString viewModeName(ViewMode mode)
 {

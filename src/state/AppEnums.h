@@ -7,11 +7,32 @@
 
 // Small enumerations shared across the application. Those that are stored use
 // their case names as text; parsing matches the whole text, case-sensitively.
-enum class PaneIdentifier { left, right };
-enum class ViewMode { grid, list };
-enum class ToolbarStyle { iconOnly, iconAndText };
-enum class LayoutMode { dualExplorer, explorerPreviewRight, previewExplorerLeft };
-enum class ClipboardOperation { copy, move };
+enum class PaneIdentifier
+{
+    left,
+    right
+};
+enum class ViewMode
+{
+    grid,
+    list
+};
+enum class ToolbarStyle
+{
+    iconOnly,
+    iconAndText
+};
+enum class LayoutMode
+{
+    dualExplorer,
+    explorerPreviewRight,
+    previewExplorerLeft
+};
+enum class ClipboardOperation
+{
+    copy,
+    move
+};
 
 QString viewModeName(ViewMode mode);
 std::optional<ViewMode> viewModeFromName(const QString &name);

@@ -9,8 +9,7 @@ namespace {
 const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
 }
 
-AppState::AppState(QObject *parent)
-    : QObject(parent)
+AppState::AppState(QObject *parent) : QObject(parent)
 {
     auto built = [this](const char *name) { m_constructionOrder.append(QString::fromLatin1(name)); };
     m_modalState = new UIModalState(this);
@@ -26,8 +25,8 @@ AppState::AppState(QObject *parent)
     m_fileSystemService = new FileSystemService(this);
     built("FileSystemService");
     // Facts of images, with an exiftool bridge of its own and a cache of 1000 files.
-    m_metadataService = std::make_unique<MetadataService>(std::make_unique<ExifToolService>(),
-                                                          MetadataService::kCacheCapacity);
+    m_metadataService =
+        std::make_unique<MetadataService>(std::make_unique<ExifToolService>(), MetadataService::kCacheCapacity);
     built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
@@ -93,7 +92,7 @@ void AppState::setForceAnalysisOverride(bool force)
 QString AppState::currentPath() const
 {
     return m_selectionState->activePane() == PaneIdentifier::right ? m_navigationState->rightPanePath()
-                                                                    : m_navigationState->leftPanePath();
+                                                                   : m_navigationState->leftPanePath();
 }
 
 void AppState::loadAISettings()

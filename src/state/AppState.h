@@ -1,18 +1,18 @@
 #pragma once
 
+#include "models/AIAnalysisSettings.h"
+#include "services/DirectoryWatcher.h"
+#include "services/ExifToolService.h"
+#include "services/FileSystemService.h"
+#include "services/MetadataService.h"
+#include "services/PairingService.h"
+#include "services/ThumbnailService.h"
+#include "services/UndoService.h"
 #include "state/NavigationState.h"
 #include "state/PreferencesState.h"
 #include "state/SelectionState.h"
 #include "state/SelectionTracker.h"
 #include "state/UIModalState.h"
-#include "models/AIAnalysisSettings.h"
-#include "services/DirectoryWatcher.h"
-#include "services/FileSystemService.h"
-#include "services/PairingService.h"
-#include "services/UndoService.h"
-#include "services/ExifToolService.h"
-#include "services/MetadataService.h"
-#include "services/ThumbnailService.h"
 
 #include <QObject>
 

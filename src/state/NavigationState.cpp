@@ -22,10 +22,9 @@ void removeIfPresent(const QString &key)
     if (UserDefaults::store().contains(key))
         UserDefaults::store().remove(key);
 }
-}
+} // namespace
 
-NavigationState::NavigationState(QObject *parent)
-    : QObject(parent)
+NavigationState::NavigationState(QObject *parent) : QObject(parent)
 {
     loadFavorites();
     loadRecentFolders();
@@ -173,9 +172,8 @@ void NavigationState::loadSessionState()
         if (!store.contains(key))
             return;
         const QVariant value = store.value(key);
-        const std::optional<QString> path = value.typeId() == QMetaType::QString
-                                                ? resolveBookmark(value.toString())
-                                                : std::optional<QString>();
+        const std::optional<QString> path =
+            value.typeId() == QMetaType::QString ? resolveBookmark(value.toString()) : std::optional<QString>();
         if (path) {
             (this->*setter)(*path);
         } else {

@@ -15,10 +15,9 @@ QString storedText(const QString &key)
     const QVariant value = UserDefaults::store().value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
-}
+} // namespace
 
-PreferencesState::PreferencesState(QObject *parent)
-    : QObject(parent)
+PreferencesState::PreferencesState(QObject *parent) : QObject(parent)
 {
     loadSessionState();
     QTimer::singleShot(0, this, [this] { m_isInitializing = false; });

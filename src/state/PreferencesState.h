@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/AppEnums.h"
 #include "models/FileTypeFilter.h"
+#include "state/AppEnums.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/AppEnums.h"
 #include "models/FileItem.h"
+#include "state/AppEnums.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/AppEnums.h"
 #include "models/FileItem.h"
+#include "state/AppEnums.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,10 +39,7 @@ Q_SIGNALS:
 
 private:
     QSet<QUuid> &selected(PaneIdentifier pane) { return pane == PaneIdentifier::right ? m_right : m_left; }
-    const QSet<QUuid> &selected(PaneIdentifier pane) const
-    {
-        return pane == PaneIdentifier::right ? m_right : m_left;
-    }
+    const QSet<QUuid> &selected(PaneIdentifier pane) const { return pane == PaneIdentifier::right ? m_right : m_left; }
 
     QSet<QUuid> m_left;
     QSet<QUuid> m_right;

@@ -9,7 +9,14 @@ class UIModalState : public QObject
 {
     Q_OBJECT
 public:
-    enum class ActiveModal { search, templateManager, rename, resize, metadataAdjustment };
+    enum class ActiveModal
+    {
+        search,
+        templateManager,
+        rename,
+        resize,
+        metadataAdjustment
+    };
 
     explicit UIModalState(QObject *parent = nullptr) : QObject(parent) {}
 

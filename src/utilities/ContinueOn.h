@@ -13,8 +13,7 @@
 //
 // Used instead of future.then(context, ...): in Qt 6.4 that continuation
 // asserts when its context dies first and leaves its own future unfinished.
-template <typename T, typename Handler>
-void continueOn(QFuture<T> future, QObject *context, Handler handler)
+template <typename T, typename Handler> void continueOn(QFuture<T> future, QObject *context, Handler handler)
 {
     future.then(QtFuture::Launch::Sync,
                 [guard = QPointer<QObject>(context), handler = std::move(handler)](QFuture<T> done) mutable {

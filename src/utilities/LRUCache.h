@@ -16,14 +16,10 @@
 // The recency order is a linked list (most recent at the front, the "head");
 // the hash holds each key's position in it, so get, set and contains are a
 // hash lookup plus a constant number of link changes.
-template <typename Key, typename Value>
-class LRUCache
+template <typename Key, typename Value> class LRUCache
 {
 public:
-    explicit LRUCache(int maxSize)
-        : m_maxSize(maxSize)
-    {
-    }
+    explicit LRUCache(int maxSize) : m_maxSize(maxSize) {}
 
     LRUCache(const LRUCache &) = delete;
     LRUCache &operator=(const LRUCache &) = delete;

@@ -41,8 +41,7 @@ public:
     // purpose: waiting on a QtConcurrent future runs a not-yet-started task on
     // the waiting thread ("work stealing"), which would jump the queue and run
     // two calls of one service at the same time.
-    template <typename Function>
-    auto submit(Function &&function)
+    template <typename Function> auto submit(Function &&function)
     {
         using Result = std::invoke_result_t<std::decay_t<Function>>;
         auto promise = std::make_shared<QPromise<Result>>();

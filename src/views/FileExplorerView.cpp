@@ -1,11 +1,11 @@
 #include "views/FileExplorerView.h"
 
 #include "explorer/DisplayItemModel.h"
-#include "views/explorer/ExplorerGridView.h"
-#include "views/explorer/ExplorerListView.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneCommandHandlers.h"
 #include "explorer/PaneSelectionController.h"
+#include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/ExplorerListView.h"
 #include "views/explorer/PathBreadcrumb.h"
 
 #include "state/AppState.h"
@@ -28,12 +28,10 @@ constexpr double inactiveShade = 0.02;
 // own; preloading a whole 50,000-file folder would only churn the 1000-entry
 // cache and queue the cells the user is looking at behind it.
 constexpr qsizetype preloadLimit = 300;
-}
+} // namespace
 
 FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWidget *parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_pane(pane)
+    : QWidget(parent), m_appState(appState), m_pane(pane)
 {
     m_state = new ExplorerPaneState(appState, pane, this);
     m_selection = new PaneSelectionController(*m_state, this);
@@ -84,8 +82,9 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_shownPath = m_state->path();
     m_breadcrumb->setPath(m_shownPath);
     NavigationState &navigation = appState.navigationState();
-    connect(&navigation, pane == PaneIdentifier::right ? &NavigationState::rightPanePathChanged
-                                                       : &NavigationState::leftPanePathChanged,
+    connect(&navigation,
+            pane == PaneIdentifier::right ? &NavigationState::rightPanePathChanged
+                                          : &NavigationState::leftPanePathChanged,
             this, &FileExplorerView::pathChanged);
     connect(&appState.preferencesState(), &PreferencesState::fileTypeFilterChanged, m_state,
             [this] { m_state->updateDisplayItems(); });

@@ -7,10 +7,8 @@
 #include <QVBoxLayout>
 
 MainView::MainView(AppState &appState, PaneFactory paneFactory, PreviewFactory previewFactory, QWidget *parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_paneFactory(std::move(paneFactory))
-    , m_previewFactory(std::move(previewFactory))
+    : QWidget(parent), m_appState(appState), m_paneFactory(std::move(paneFactory)),
+      m_previewFactory(std::move(previewFactory))
 {
     setObjectName(QStringLiteral("mainView"));
     auto *layout = new QVBoxLayout(this);
@@ -44,9 +42,12 @@ MainView::MainView(AppState &appState, PaneFactory paneFactory, PreviewFactory p
 bool MainView::showsPane(LayoutMode mode, PaneIdentifier pane)
 {
     switch (mode) {
-    case LayoutMode::dualExplorer: return true;
-    case LayoutMode::explorerPreviewRight: return pane == PaneIdentifier::left;
-    case LayoutMode::previewExplorerLeft: return pane == PaneIdentifier::right;
+    case LayoutMode::dualExplorer:
+        return true;
+    case LayoutMode::explorerPreviewRight:
+        return pane == PaneIdentifier::left;
+    case LayoutMode::previewExplorerLeft:
+        return pane == PaneIdentifier::right;
     }
     return true;
 }

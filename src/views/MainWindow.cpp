@@ -7,10 +7,9 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
-MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory,
-                       MainView::PreviewFactory previewFactory, QWidget *parent)
-    : QMainWindow(parent)
-    , m_appState(appState)
+MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory,
+                       QWidget *parent)
+    : QMainWindow(parent), m_appState(appState)
 {
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);

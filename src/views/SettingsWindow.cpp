@@ -4,9 +4,7 @@
 
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppState &appState, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_appState(appState)
+SettingsWindow::SettingsWindow(AppState &appState, QWidget *parent) : QWidget(parent, Qt::Window), m_appState(appState)
 {
     setWindowTitle(QStringLiteral("Settings"));
     setMinimumSize(600, 400);

@@ -27,7 +27,7 @@ QStringList names(const QSet<FileItem> &items)
     result.sort();
     return result;
 }
-}
+} // namespace
 
 // The pure rules of the explorer pane: sort orders, selection filters, grid
 // geometry, the rubber band's set algebra and the id index.
@@ -139,8 +139,8 @@ private Q_SLOTS:
             return i < 0 ? std::nullopt : std::optional<int>(int(i));
         };
         const auto at = [&ids](int i, double top) { return ItemPositionData{ids[i], QRectF(0, top, 100, 100)}; };
-        QCOMPARE(GridGeometry::computeItemsPerRowFromPositions({at(0, 16), at(1, 16), at(2, 19), at(3, 21.5), at(4, 180)},
-                                                               indexOf),
+        QCOMPARE(GridGeometry::computeItemsPerRowFromPositions(
+                     {at(0, 16), at(1, 16), at(2, 19), at(3, 21.5), at(4, 180)}, indexOf),
                  3);
         // Reported out of display order: sorted first.
         QCOMPARE(GridGeometry::computeItemsPerRowFromPositions({at(4, 180), at(1, 16), at(0, 16), at(2, 19)}, indexOf),
@@ -149,9 +149,9 @@ private Q_SLOTS:
         QCOMPARE(GridGeometry::computeItemsPerRowFromPositions({}, indexOf), 1);
         // A frame of an item no longer shown sorts last and never crashes the sort.
         const ItemPositionData stale{makeUuid(), QRectF(0, 16, 100, 100)};
-        QCOMPARE(GridGeometry::computeItemsPerRowFromPositions({stale, at(1, 16), at(0, 16), at(2, 200), stale},
-                                                               indexOf),
-                 2);
+        QCOMPARE(
+            GridGeometry::computeItemsPerRowFromPositions({stale, at(1, 16), at(0, 16), at(2, 200), stale}, indexOf),
+            2);
     }
 
     void selectionRectIsNormalised()
@@ -197,12 +197,12 @@ private Q_SLOTS:
                                         << QStringList{"a.jpg", "b.jpg"};
         QTest::newRow("extend adds") << QStringList{"e.jpg"} << QRectF(10, 10, 150, 20) << true
                                      << QStringList{"a.jpg", "b.jpg", "e.jpg"};
-        QTest::newRow("extend keeps initial under band") << QStringList{"a.jpg"} << QRectF(110, 10, 10, 10) << true
-                                                         << QStringList{"a.jpg", "b.jpg"};
-        QTest::newRow("pair adds both files") << QStringList{} << QRectF(520, 10, 10, 10) << false
-                                              << QStringList{"p.cr2", "p.jpg"};
-        QTest::newRow("zero-size band touches") << QStringList{} << QRectF(250, 50, 0, 0) << false
-                                                << QStringList{"c.jpg"};
+        QTest::newRow("extend keeps initial under band")
+            << QStringList{"a.jpg"} << QRectF(110, 10, 10, 10) << true << QStringList{"a.jpg", "b.jpg"};
+        QTest::newRow("pair adds both files")
+            << QStringList{} << QRectF(520, 10, 10, 10) << false << QStringList{"p.cr2", "p.jpg"};
+        QTest::newRow("zero-size band touches")
+            << QStringList{} << QRectF(250, 50, 0, 0) << false << QStringList{"c.jpg"};
     }
     void rubberBandSetAlgebra()
     {

@@ -41,12 +41,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value"); // Undefined = remove the key
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("missing markdownFilename") << QStringLiteral("markdownFilename") << QJsonValue(QJsonValue::Undefined) << false;
+        QTest::newRow("missing markdownFilename")
+            << QStringLiteral("markdownFilename") << QJsonValue(QJsonValue::Undefined) << false;
         QTest::newRow("missing enabled") << QStringLiteral("enabled") << QJsonValue(QJsonValue::Undefined) << false;
-        QTest::newRow("case name provider") << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("ollama")) << false;
-        QTest::newRow("lower-case provider") << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("openai")) << false;
-        QTest::newRow("display provider") << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("OpenAI")) << true;
-        QTest::newRow("flag as string") << QStringLiteral("saveToMarkdown") << QJsonValue(QStringLiteral("true")) << false;
+        QTest::newRow("case name provider")
+            << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("ollama")) << false;
+        QTest::newRow("lower-case provider")
+            << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("openai")) << false;
+        QTest::newRow("display provider")
+            << QStringLiteral("selectedProvider") << QJsonValue(QStringLiteral("OpenAI")) << true;
+        QTest::newRow("flag as string") << QStringLiteral("saveToMarkdown") << QJsonValue(QStringLiteral("true"))
+                                        << false;
         QTest::newRow("text as number") << QStringLiteral("selectedModel") << QJsonValue(3) << false;
         QTest::newRow("extra key") << QStringLiteral("somethingNew") << QJsonValue(1) << true;
     }
@@ -81,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(InstallationStatus::installing(1.0).displayText(), QStringLiteral("Installing... 100%"));
         QCOMPARE(InstallationStatus::installing(0.0).displayText(), QStringLiteral("Installing... 0%"));
         QCOMPARE(InstallationStatus::installing(std::nan("")).displayText(), QStringLiteral("Installing... 0%"));
-        const QString installed = InstallationStatus::installed(QStringLiteral("/opt/x"), QStringLiteral("0.5.1")).displayText();
+        const QString installed =
+            InstallationStatus::installed(QStringLiteral("/opt/x"), QStringLiteral("0.5.1")).displayText();
         QCOMPARE(installed, QStringLiteral("Installed (v0.5.1)"));
         QCOMPARE(InstallationStatus::failed(QStringLiteral("boom")).displayText(), QStringLiteral("Error: boom"));
         QCOMPARE(InstallationStatus::notInstalled().displayText(), QStringLiteral("Not Installed"));

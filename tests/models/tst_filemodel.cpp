@@ -13,7 +13,7 @@ FileItem named(const QString &name, bool isDirectory = false, qint64 size = 0, Q
 {
     return FakeItems::item(name, size, date, isDirectory);
 }
-}
+} // namespace
 
 class FileModelTest : public QObject
 {
@@ -28,8 +28,8 @@ private Q_SLOTS:
         QTest::addColumn<FileType>("type");
         for (const char *raw : {"cr2", "cr3", "nef", "arw", "orf", "raf", "rw2", "dng", "raw", "srw", "pef", "x3f"}) {
             QTest::newRow(raw) << QStringLiteral("IMG_0001.") + QString::fromLatin1(raw) << FileType::raw;
-            QTest::newRow(QByteArray(raw).toUpper()) << QStringLiteral("IMG_0001.") + QString::fromLatin1(raw).toUpper()
-                                                      << FileType::raw;
+            QTest::newRow(QByteArray(raw).toUpper())
+                << QStringLiteral("IMG_0001.") + QString::fromLatin1(raw).toUpper() << FileType::raw;
         }
         for (const char *photo : {"jpg", "jpeg", "heic", "heif", "png", "tiff", "tif", "gif", "bmp", "webp"}) {
             QTest::newRow(photo) << QStringLiteral("photo.") + QString::fromLatin1(photo) << FileType::photo;

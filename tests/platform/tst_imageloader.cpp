@@ -60,8 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("bottom");
         const QColor red = Qt::red, blue = Qt::blue;
         QTest::newRow("jpeg") << "plain.jpg" << QSize(200, 133) << red << blue;
-        QTest::newRow("jpeg, EXIF thumbnail used") << "thumb.jpg" << QSize(160, 106) << thumbnailTop
-                                                   << thumbnailBottom;
+        QTest::newRow("jpeg, EXIF thumbnail used") << "thumb.jpg" << QSize(160, 106) << thumbnailTop << thumbnailBottom;
         QTest::newRow("letterboxed thumbnail skipped") << "letterbox.jpg" << QSize(200, 133) << red << blue;
         QTest::newRow("png") << "image.png" << QSize(200, 133) << red << blue;
         QTest::newRow("tiff") << "image.tif" << QSize(200, 133) << red << blue;
@@ -166,8 +165,11 @@ private Q_SLOTS:
         QByteArray jpeg = TestFiles::readAll(path("plain.jpg"));
         QTest::newRow("zero bytes") << "empty.jpg" << QByteArray();
         QTest::newRow("text named .jpg") << "text.jpg" << QByteArray("hello, this is not a picture\n");
-        QTest::newRow("corrupt heic") << "corrupt.heic" << QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)
-                                                              + QByteArray(100, 'x');
+        QTest::newRow("corrupt heic") << "corrupt.heic"
+                                      << QByteArray("\0\0\0\x18"
+                                                    "ftypheic\0\0\0\0mif1heic",
+                                                    24) +
+                                             QByteArray(100, 'x');
         QTest::newRow("text named .dng") << "text.dng" << QByteArray("not a raw file");
         QTest::newRow("jpeg header only") << "header.jpg" << jpeg.left(20);
     }

@@ -58,11 +58,13 @@ private Q_SLOTS:
 
     void categoriesHaveTheirOwnNames()
     {
-        const QList<std::pair<LogCategory, QString>> table{
-            {LogCategory::General, QStringLiteral("General")}, {LogCategory::FileManager, QStringLiteral("FileManager")},
-            {LogCategory::ExifTool, QStringLiteral("ExifTool")}, {LogCategory::Ollama, QStringLiteral("Ollama")},
-            {LogCategory::UI, QStringLiteral("UI")}, {LogCategory::Performance, QStringLiteral("Performance")},
-            {LogCategory::Network, QStringLiteral("Network")}};
+        const QList<std::pair<LogCategory, QString>> table{{LogCategory::General, QStringLiteral("General")},
+                                                           {LogCategory::FileManager, QStringLiteral("FileManager")},
+                                                           {LogCategory::ExifTool, QStringLiteral("ExifTool")},
+                                                           {LogCategory::Ollama, QStringLiteral("Ollama")},
+                                                           {LogCategory::UI, QStringLiteral("UI")},
+                                                           {LogCategory::Performance, QStringLiteral("Performance")},
+                                                           {LogCategory::Network, QStringLiteral("Network")}};
         for (const auto &[category, text] : table) {
             logError(QStringLiteral("same"), category, "x.cpp", "f", 1);
             QCOMPARE(m_records.last().category, text);

@@ -23,16 +23,14 @@ if [ -e "$dir/stderr" ]; then cat "$dir/stderr" >&2; fi
 exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
 )SH";
 
-template <typename T>
-T await(QFuture<T> future)
+template <typename T> T await(QFuture<T> future)
 {
     future.waitForFinished();
     return future.result();
 }
 
 // The error an operation ended with, or absent when it succeeded.
-template <typename T>
-std::optional<ExifToolError> failureOf(QFuture<T> future)
+template <typename T> std::optional<ExifToolError> failureOf(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -82,7 +80,10 @@ private:
         return arguments;
     }
     ExifToolSearch fakeSearch() const { return ExifToolSearch{{m_fake}, {}}; }
-    static ExifToolSearch nothing() { return ExifToolSearch{{}, [] { return QString(); }}; }
+    static ExifToolSearch nothing()
+    {
+        return ExifToolSearch{{}, [] { return QString(); }};
+    }
     static MetadataAdjustmentSettings titleEdit()
     {
         MetadataAdjustmentSettings settings;
@@ -189,30 +190,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // without the trailing path
         const QStringList utf8 = {"-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8"};
         const QStringList sep = {"-sep", ", "};
-        QTest::newRow("AI metadata") << 0
-                                     << QStringList{"-overwrite_original"} + utf8 +
-                                            QStringList{"-IPTC:Caption-Abstract=A dog", "-IPTC:Keywords=dog",
-                                                        "-IPTC:Keywords=beach", "-XMP:Description=A dog",
-                                                        "-XMP:Subject=dog", "-XMP:Subject=beach"};
+        QTest::newRow("AI metadata")
+            << 0
+            << QStringList{"-overwrite_original"} + utf8 +
+                   QStringList{"-IPTC:Caption-Abstract=A dog", "-IPTC:Keywords=dog", "-IPTC:Keywords=beach",
+                               "-XMP:Description=A dog",       "-XMP:Subject=dog",   "-XMP:Subject=beach"};
         QTest::newRow("AI metadata, no keywords")
-            << 1 << QStringList{"-overwrite_original"} + utf8 +
-                        QStringList{"-IPTC:Caption-Abstract=A dog", "-XMP:Description=A dog"};
+            << 1
+            << QStringList{"-overwrite_original"} + utf8 +
+                   QStringList{"-IPTC:Caption-Abstract=A dog", "-XMP:Description=A dog"};
         QTest::newRow("AI metadata, empty description clears")
-            << 2 << QStringList{"-overwrite_original"} + utf8 +
-                        QStringList{"-IPTC:Caption-Abstract=", "-IPTC:Keywords=k", "-XMP:Description=", "-XMP:Subject=k"};
-        QTest::newRow("one field") << 3 << QStringList{"-overwrite_original"} + sep + QStringList{"-XMP:Title=-x \"y\""};
-        QTest::newRow("one IPTC field")
-            << 4 << QStringList{"-overwrite_original"} + utf8 + sep + QStringList{"-IPTC:City=Zürich"};
+            << 2
+            << QStringList{"-overwrite_original"} + utf8 +
+                   QStringList{"-IPTC:Caption-Abstract=", "-IPTC:Keywords=k", "-XMP:Description=", "-XMP:Subject=k"};
+        QTest::newRow("one field") << 3
+                                   << QStringList{"-overwrite_original"} + sep + QStringList{"-XMP:Title=-x \"y\""};
+        QTest::newRow("one IPTC field") << 4
+                                        << QStringList{"-overwrite_original"} + utf8 + sep +
+                                               QStringList{"-IPTC:City=Zürich"};
         QTest::newRow("delete field") << 5 << QStringList{"-overwrite_original", "-IPTC:City="};
         QTest::newRow("plus 90 minutes") << 6
                                          << QStringList{"-overwrite_original", "-AllDates+=0 1:30:0",
                                                         "-FileModifyDate+=0 1:30:0"};
-        QTest::newRow("minus 1d 1h 1m 1s") << 7
-                                           << QStringList{"-overwrite_original", "-AllDates-=1 1:1:1",
-                                                          "-FileModifyDate-=1 1:1:1"};
-        QTest::newRow("zero shift still runs") << 8
-                                               << QStringList{"-overwrite_original", "-AllDates+=0 0:0:0",
-                                                              "-FileModifyDate+=0 0:0:0"};
+        QTest::newRow("minus 1d 1h 1m 1s")
+            << 7 << QStringList{"-overwrite_original", "-AllDates-=1 1:1:1", "-FileModifyDate-=1 1:1:1"};
+        QTest::newRow("zero shift still runs")
+            << 8 << QStringList{"-overwrite_original", "-AllDates+=0 0:0:0", "-FileModifyDate+=0 0:0:0"};
         QTest::newRow("set dates") << 9
                                    << QStringList{"-overwrite_original", "-AllDates=2024:03:03 14:05:09",
                                                   "-FileModifyDate=2024:03:03 14:05:09"};
@@ -230,16 +233,36 @@ private Q_SLOTS:
         const QDateTime date(QDate(2024, 3, 3), QTime(14, 5, 9));
         QFuture<void> run;
         switch (operation) {
-        case 0: run = service.writeAIMetadata(file, "A dog", {"dog", "beach"}); break;
-        case 1: run = service.writeAIMetadata(file, "A dog", {}); break;
-        case 2: run = service.writeAIMetadata(file, "", {"k"}); break;
-        case 3: run = service.writeField(file, "XMP:Title", "-x \"y\""); break;
-        case 4: run = service.writeField(file, "IPTC:City", "Zürich"); break;
-        case 5: run = service.deleteField(file, "IPTC:City"); break;
-        case 6: run = service.adjustDates(file, 90 * 60); break;
-        case 7: run = service.adjustDates(file, -(86400 + 3600 + 60 + 1)); break;
-        case 8: run = service.adjustDates(file, 0); break;
-        case 9: run = service.setDates(file, date); break;
+        case 0:
+            run = service.writeAIMetadata(file, "A dog", {"dog", "beach"});
+            break;
+        case 1:
+            run = service.writeAIMetadata(file, "A dog", {});
+            break;
+        case 2:
+            run = service.writeAIMetadata(file, "", {"k"});
+            break;
+        case 3:
+            run = service.writeField(file, "XMP:Title", "-x \"y\"");
+            break;
+        case 4:
+            run = service.writeField(file, "IPTC:City", "Zürich");
+            break;
+        case 5:
+            run = service.deleteField(file, "IPTC:City");
+            break;
+        case 6:
+            run = service.adjustDates(file, 90 * 60);
+            break;
+        case 7:
+            run = service.adjustDates(file, -(86400 + 3600 + 60 + 1));
+            break;
+        case 8:
+            run = service.adjustDates(file, 0);
+            break;
+        case 9:
+            run = service.setDates(file, date);
+            break;
         case 10:
             run = service.writeFields(file, {{"XMP:Title", "T"}, {"IPTC:Keywords", "a, b"}, {"EXIF:Artist", ""}});
             break;
@@ -356,13 +379,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("written");
-        QTest::newRow("original date") << QByteArray(R"([{"SourceFile":"x","EXIF:DateTimeOriginal":"2021:06:01 14:05:09",
+        QTest::newRow("original date") << QByteArray(
+                                              R"([{"SourceFile":"x","EXIF:DateTimeOriginal":"2021:06:01 14:05:09",
                                                          "EXIF:CreateDate":"2021:06:01 08:00:00"}])")
                                        << "2024:03:03 14:05:09";
-        QTest::newRow("create date only") << QByteArray(R"([{"SourceFile":"x","EXIF:CreateDate":"2021:06:01 08:00:01"}])")
-                                          << "2024:03:03 08:00:01";
-        QTest::newRow("unparsable original") << QByteArray(R"([{"EXIF:DateTimeOriginal":"junk","EXIF:CreateDate":"2021:06:01 08:00:01"}])")
-                                             << "2024:03:03 00:00:00";
+        QTest::newRow("create date only")
+            << QByteArray(R"([{"SourceFile":"x","EXIF:CreateDate":"2021:06:01 08:00:01"}])") << "2024:03:03 08:00:01";
+        QTest::newRow("unparsable original")
+            << QByteArray(R"([{"EXIF:DateTimeOriginal":"junk","EXIF:CreateDate":"2021:06:01 08:00:01"}])")
+            << "2024:03:03 00:00:00";
         QTest::newRow("no dates") << QByteArray("[]") << "2024:03:03 00:00:00";
     }
 
@@ -414,11 +439,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
         QTest::addColumn<QString>("description");
-        QTest::newRow("empty stderr still wins") << QByteArray("on stdout") << QByteArray("")
-                                                 << "ExifTool failed: ";
+        QTest::newRow("empty stderr still wins") << QByteArray("on stdout") << QByteArray("") << "ExifTool failed: ";
         QTest::newRow("stderr") << QByteArray("on stdout") << QByteArray("Error: bad") << "ExifTool failed: Error: bad";
-        QTest::newRow("invalid UTF-8 stderr") << QByteArray("on stdout") << QByteArray("\xff\xfe")
-                                              << "ExifTool failed: on stdout";
+        QTest::newRow("invalid UTF-8 stderr")
+            << QByteArray("on stdout") << QByteArray("\xff\xfe") << "ExifTool failed: on stdout";
     }
 
     void failureMessages()
@@ -516,11 +540,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("value");
-        QTest::newRow("newlines") << "XMP:Description" << "line one\nline two\n\nend";
-        QTest::newRow("quotes") << "XMP:Title" << "He said \"hi\" and 'bye' `x` $HOME";
-        QTest::newRow("non-Latin IPTC") << "IPTC:City" << "Москва 東京";
-        QTest::newRow("leading dash") << "IPTC:ObjectName" << "-overwrite_original";
-        QTest::newRow("option-like EXIF") << "EXIF:Artist" << "-all=";
+        QTest::newRow("newlines") << "XMP:Description"
+                                  << "line one\nline two\n\nend";
+        QTest::newRow("quotes") << "XMP:Title"
+                                << "He said \"hi\" and 'bye' `x` $HOME";
+        QTest::newRow("non-Latin IPTC") << "IPTC:City"
+                                        << "Москва 東京";
+        QTest::newRow("leading dash") << "IPTC:ObjectName"
+                                      << "-overwrite_original";
+        QTest::newRow("option-like EXIF") << "EXIF:Artist"
+                                          << "-all=";
     }
 
     void awkwardValuesSurvive()
@@ -538,10 +567,9 @@ private Q_SLOTS:
         const QString file = makePhoto("-dash name.jpg");
         ExifToolService service(real());
         QVERIFY(!failureOf(service.writeField(file, "IPTC:Keywords", "red, green")));
-        QCOMPARE(await(service.readMetadata(file)).value("IPTC:Keywords").toArray(),
-                 (QJsonArray{"red", "green"}));
-        QVERIFY(!failureOf(service.writeFields(file, {{"XMP:Creator", "Ann"}, {"EXIF:Copyright", "(c) Ann"},
-                                                      {"IPTC:Keywords", ""}})));
+        QCOMPARE(await(service.readMetadata(file)).value("IPTC:Keywords").toArray(), (QJsonArray{"red", "green"}));
+        QVERIFY(!failureOf(
+            service.writeFields(file, {{"XMP:Creator", "Ann"}, {"EXIF:Copyright", "(c) Ann"}, {"IPTC:Keywords", ""}})));
         QMap<QString, QString> fields = await(service.readMetadataFields(file));
         QCOMPARE(fields.value("XMP:Creator"), "Ann");
         QCOMPARE(fields.value("EXIF:Copyright"), "(c) Ann");

@@ -18,9 +18,12 @@ std::optional<FileMetadata> facts(MetadataService &service, const QString &path)
 
 QStringList cameraTags()
 {
-    return {QStringLiteral("-EXIF:Make=Quorvela Optics"), QStringLiteral("-EXIF:Model=QV-1"),
-            QStringLiteral("-EXIF:DateTimeOriginal=2023:07:14 09:30:00"), QStringLiteral("-EXIF:ISO=400"),
-            QStringLiteral("-EXIF:FNumber=2.8"), QStringLiteral("-EXIF:FocalLength=35"),
+    return {QStringLiteral("-EXIF:Make=Quorvela Optics"),
+            QStringLiteral("-EXIF:Model=QV-1"),
+            QStringLiteral("-EXIF:DateTimeOriginal=2023:07:14 09:30:00"),
+            QStringLiteral("-EXIF:ISO=400"),
+            QStringLiteral("-EXIF:FNumber=2.8"),
+            QStringLiteral("-EXIF:FocalLength=35"),
             QStringLiteral("-EXIF:ExposureTime=1/250")};
 }
 } // namespace

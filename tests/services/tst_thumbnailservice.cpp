@@ -57,8 +57,7 @@ struct GatedDecoder
     }
 };
 
-template <typename T>
-T await(QFuture<T> future)
+template <typename T> T await(QFuture<T> future)
 {
     future.waitForFinished();
     return future.result();
@@ -142,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(makeDng(folder + "/d.dng", 64, 48));
         ThumbnailService service;
         QVERIFY(await(service.thumbnail(folder + "/a.jpg")));
-        const QStringList listing = {folder + "/sub", folder + "/notes.txt", folder + "/a.jpg",
-                                     folder + "/b.jpg", folder + "/c.jpg", folder + "/d.dng"};
+        const QStringList listing = {folder + "/sub",   folder + "/notes.txt", folder + "/a.jpg",
+                                     folder + "/b.jpg", folder + "/c.jpg",     folder + "/d.dng"};
         QCOMPARE(await(service.preloadThumbnails(listing)), 3);
         QCOMPARE(service.decodeCount(), 4);
         QCOMPARE(service.cache().count(), 4);

@@ -1,6 +1,6 @@
-#include "state/AppState.h"
 #include "platform/LogSink.h"
 #include "platform/UserDefaults.h"
+#include "state/AppState.h"
 #include "support/SettingsSnapshot.h"
 #include "support/TestFiles.h"
 
@@ -34,12 +34,13 @@ private Q_SLOTS:
                                          QStringLiteral("SelectionTracker")};
         QCOMPARE(order.mid(0, expectedPrefix.size()), expectedPrefix);
         // Services follow in their fixed order wherever they exist.
-        const QStringList serviceOrder{
-            QStringLiteral("FileSystemService"), QStringLiteral("MetadataService"), QStringLiteral("PairingService"),
-            QStringLiteral("TemplateService"),   QStringLiteral("SearchService"),   QStringLiteral("CommandService"),
-            QStringLiteral("ThumbnailService"),  QStringLiteral("UndoService"),     QStringLiteral("ExifToolService"),
-            QStringLiteral("DirectoryWatcher"),  QStringLiteral("OllamaProcessManager"),
-            QStringLiteral("MarkdownService"),   QStringLiteral("AIAnalysisService")};
+        const QStringList serviceOrder{QStringLiteral("FileSystemService"),    QStringLiteral("MetadataService"),
+                                       QStringLiteral("PairingService"),       QStringLiteral("TemplateService"),
+                                       QStringLiteral("SearchService"),        QStringLiteral("CommandService"),
+                                       QStringLiteral("ThumbnailService"),     QStringLiteral("UndoService"),
+                                       QStringLiteral("ExifToolService"),      QStringLiteral("DirectoryWatcher"),
+                                       QStringLiteral("OllamaProcessManager"), QStringLiteral("MarkdownService"),
+                                       QStringLiteral("AIAnalysisService")};
         qsizetype last = -1;
         for (const QString &name : serviceOrder) {
             const qsizetype at = order.indexOf(name);
@@ -66,8 +67,8 @@ private Q_SLOTS:
         AppState state;
         QCOMPARE(state.analysisSettings(), AIAnalysisSettings());
         QCOMPARE(m_lines.size(), 1);
-        QVERIFY(m_lines.first().endsWith(
-            QStringLiteral("No saved AI settings found, using defaults - Provider: Ollama (Local), Model: llava:latest")));
+        QVERIFY(m_lines.first().endsWith(QStringLiteral(
+            "No saved AI settings found, using defaults - Provider: Ollama (Local), Model: llava:latest")));
         QVERIFY(m_lines.first().contains(QStringLiteral("loadAISettings")));
     }
 
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         state.saveAISettings();
         QVERIFY(UserDefaults::store().contains(QStringLiteral("aiAnalysisSettings")));
-        QCOMPARE(AIAnalysisSettings::fromJson(UserDefaults::store().value(QStringLiteral("aiAnalysisSettings")).toByteArray()),
+        QCOMPARE(AIAnalysisSettings::fromJson(
+                     UserDefaults::store().value(QStringLiteral("aiAnalysisSettings")).toByteArray()),
                  AIAnalysisSettings());
     }
 

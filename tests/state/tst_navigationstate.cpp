@@ -1,6 +1,6 @@
-#include "state/NavigationState.h"
 #include "platform/LogSink.h"
 #include "platform/UserDefaults.h"
+#include "state/NavigationState.h"
 #include "support/SettingsSnapshot.h"
 #include "support/TestFiles.h"
 
@@ -30,7 +30,7 @@ std::unique_ptr<NavigationState> launch()
     QCoreApplication::processEvents();
     return state;
 }
-}
+} // namespace
 
 class NavigationStateTest : public QObject
 {
@@ -40,7 +40,10 @@ private:
     QString folder(const QString &name) { return TestFiles::createFolder(m_dir.filePath(name)); }
 
 private Q_SLOTS:
-    void initTestCase() { LogSink::setSink([](const LogRecord &) {}); }
+    void initTestCase()
+    {
+        LogSink::setSink([](const LogRecord &) {});
+    }
     void init() { clearSettings(); }
 
     void firstLaunchWritesNothing()
@@ -88,7 +91,8 @@ private Q_SLOTS:
 
     void paneWhoseFolderIsGoneStartsEmpty()
     {
-        UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"), m_dir.filePath(QStringLiteral("gone")));
+        UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"),
+                                       m_dir.filePath(QStringLiteral("gone")));
         UserDefaults::store().setValue(QStringLiteral("sessionRightPaneBookmark"), 42);
         NavigationState state;
         QVERIFY(state.leftPanePath().isEmpty());

@@ -1,5 +1,5 @@
-#include "state/PreferencesState.h"
 #include "platform/UserDefaults.h"
+#include "state/PreferencesState.h"
 #include "support/SettingsSnapshot.h"
 
 #include <QtTest>

@@ -14,7 +14,7 @@ FileItem file(const QString &name)
     item.fileType = detectFileType(name, false);
     return item;
 }
-}
+} // namespace
 
 class SelectionStateTest : public QObject
 {

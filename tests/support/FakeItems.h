@@ -35,4 +35,4 @@ inline QStringList names(const QList<FileItem> &items)
         result.append(entry.name);
     return result;
 }
-}
+} // namespace FakeItems

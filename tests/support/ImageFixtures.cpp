@@ -36,8 +36,7 @@ QByteArray jpegBytes(const QImage &image, int quality)
 
 // Sets an array-valued tag whichever way libtiff declares it (with or without
 // a leading count argument).
-template <typename T>
-void setArray(TIFF *tiff, uint32_t tag, int count, const T *values)
+template <typename T> void setArray(TIFF *tiff, uint32_t tag, int count, const T *values)
 {
     const TIFFField *field = TIFFFieldWithTag(tiff, tag);
     if (field && TIFFFieldPassCount(field))

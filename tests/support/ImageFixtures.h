@@ -39,13 +39,18 @@ bool canMakeHeic();
 // A two-tone HEIC; with a thumbnail item (longer side `thumbnailSide`) when asked.
 bool makeHeic(const QString &path, int width, int height, bool withThumbnail = false, int thumbnailSide = 320);
 
-enum class DngPreview { jpeg, none, broken };
+enum class DngPreview
+{
+    jpeg,
+    none,
+    broken
+};
 // A small valid DNG: IFD0 with a 160x120 RGB thumbnail (green) and the DNG
 // tags; a SubIFD with a 16-bit RGGB Bayer image of width x height; and, unless
 // `preview` is none, a SubIFD with a two-tone JPEG preview of previewWidth x
 // previewHeight (or bytes that are not a JPEG, for `broken`).
-bool makeDng(const QString &path, int width, int height, DngPreview preview = DngPreview::jpeg,
-             int previewWidth = 640, int previewHeight = 480);
+bool makeDng(const QString &path, int width, int height, DngPreview preview = DngPreview::jpeg, int previewWidth = 640,
+             int previewHeight = 480);
 
 // Runs the real exiftool with "-overwrite_original", `arguments` and the path.
 // Returns whether it exited with status 0.

@@ -14,4 +14,4 @@ QString createFolder(const QString &path);
 QByteArray readAll(const QString &path);
 // Sorted names of the entries of a folder, hidden ones included.
 QStringList entryNames(const QString &folder);
-}
+} // namespace TestFiles

@@ -1,16 +1,16 @@
-#include "views/FileExplorerView.h"
 #include "explorer/DisplayItemModel.h"
-#include "views/explorer/ExplorerGridView.h"
-#include "views/explorer/ExplorerListView.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/FolderListing.h"
+#include "explorer/PaneSelectionController.h"
+#include "views/FileExplorerView.h"
+#include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/ExplorerListView.h"
 #include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
-#include "explorer/PaneSelectionController.h"
 #include "views/explorer/PathBreadcrumb.h"
 
-#include "state/AppState.h"
 #include "platform/NotificationHub.h"
+#include "state/AppState.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -52,7 +52,7 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseB
     QMouseEvent event(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
     QApplication::sendEvent(target, &event);
 }
-}
+} // namespace
 
 // One explorer pane over real temporary folders on the offscreen platform.
 class FileExplorerViewTest : public QObject
@@ -95,10 +95,7 @@ private:
         qFatal("no item %s", qPrintable(name));
     }
 
-    QPoint centreOf(ExplorerGridView &grid, int row)
-    {
-        return grid.visualRect(grid.model()->index(row, 0)).center();
-    }
+    QPoint centreOf(ExplorerGridView &grid, int row) { return grid.visualRect(grid.model()->index(row, 0)).center(); }
 
     QStringList m_opened;
 
@@ -307,8 +304,7 @@ private Q_SLOTS:
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(grid, 3));
         QVERIFY(!selectedNames(state).contains("p3.jpg"));
         // Ctrl and Shift together toggle.
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-                          centreOf(grid, 9));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, centreOf(grid, 9));
         QVERIFY(selectedNames(state).contains("p9.jpg"));
 
         // A plain click on a selected item keeps just that one.
@@ -327,8 +323,8 @@ private Q_SLOTS:
         QVERIFY(pane->model().data(pane->model().index(4), DisplayItemModel::SelectedRole).toBool());
 
         // A click on empty space clears the selection.
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(grid.viewport()->width() / 2,
-                                                                      grid.viewport()->height() - 5));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(grid.viewport()->width() / 2, grid.viewport()->height() - 5));
         QVERIFY(state.selection().isEmpty());
 
         // A double click selects with its first click, then opens (QTest sends
@@ -366,8 +362,8 @@ private Q_SLOTS:
         // layout has settled (a scroll bar coming or going re-lays the grid).
         const auto drawnInFirstRow = [&] {
             int drawn = 0;
-            while (drawn < 10 && grid.visualRect(pane->model().index(drawn)).top() ==
-                                     grid.visualRect(pane->model().index(0)).top())
+            while (drawn < 10 &&
+                   grid.visualRect(pane->model().index(drawn)).top() == grid.visualRect(pane->model().index(0)).top())
                 ++drawn;
             return drawn;
         };
@@ -779,10 +775,10 @@ private Q_SLOTS:
 
     void awkwardNamesPaintWithoutTrouble()
     {
-        const QString path = folder("names & more", {QStringLiteral("new\nline.jpg"),
-                                                     QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd.jpg"),
-                                                     QStringLiteral("<b>bold</b>.jpg"),
-                                                     QString(200, u'x') + QStringLiteral(".jpg")});
+        const QString path =
+            folder("names & more", {QStringLiteral("new\nline.jpg"),
+                                    QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd.jpg"),
+                                    QStringLiteral("<b>bold</b>.jpg"), QString(200, u'x') + QStringLiteral(".jpg")});
         m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::all);
         auto pane = makePane(path);
         QCOMPARE(pane->state().displayItems().size(), 4);

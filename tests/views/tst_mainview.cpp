@@ -1,5 +1,5 @@
-#include "state/AppState.h"
 #include "platform/UserDefaults.h"
+#include "state/AppState.h"
 #include "views/MainView.h"
 #include "views/MainWindow.h"
 #include "views/sidebar/SidebarView.h"
@@ -70,7 +70,7 @@ QList<int> partMinimumWidths(const MainView &view)
         widths.append(splitter->widget(i)->minimumWidth());
     return widths;
 }
-}
+} // namespace
 
 class TestMainView : public QObject
 {
@@ -96,10 +96,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("minimumWidths");
         QTest::newRow("dual") << LayoutMode::dualExplorer << true << QStringList{"leftPane", "rightPane"}
                               << QList<int>{400, 400};
-        QTest::newRow("preview right") << LayoutMode::explorerPreviewRight << true
-                                       << QStringList{"leftPane", "preview"} << QList<int>{350, 400};
-        QTest::newRow("preview left") << LayoutMode::previewExplorerLeft << true
-                                      << QStringList{"preview", "rightPane"} << QList<int>{400, 350};
+        QTest::newRow("preview right") << LayoutMode::explorerPreviewRight << true << QStringList{"leftPane", "preview"}
+                                       << QList<int>{350, 400};
+        QTest::newRow("preview left") << LayoutMode::previewExplorerLeft << true << QStringList{"preview", "rightPane"}
+                                      << QList<int>{400, 350};
         QTest::newRow("preview right, none built yet")
             << LayoutMode::explorerPreviewRight << false << QStringList{"leftPane"} << QList<int>{350};
         QTest::newRow("preview left, none built yet")

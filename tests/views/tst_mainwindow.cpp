@@ -1,5 +1,5 @@
-#include "state/AppState.h"
 #include "platform/LogSink.h"
+#include "state/AppState.h"
 #include "views/MainWindow.h"
 #include "views/SettingsWindow.h"
 
@@ -10,7 +10,10 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { LogSink::setSink([](const LogRecord &) {}); }
+    void initTestCase()
+    {
+        LogSink::setSink([](const LogRecord &) {});
+    }
 
     void titleAndMinimumSize()
     {

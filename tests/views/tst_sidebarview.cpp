@@ -1,5 +1,5 @@
-#include "state/AppState.h"
 #include "platform/UserDefaults.h"
+#include "state/AppState.h"
 #include "support/TestFiles.h"
 #include "views/sidebar/FolderRow.h"
 #include "views/sidebar/QuickAccessRow.h"
@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
-#include <QLabel>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -68,8 +68,8 @@ QString shownToolTip(QWidget *widget)
     QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(widget, &event);
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *label = qobject_cast<QLabel *>(top); label && label->objectName() == "qtooltip_label" &&
-                                                       label->isVisible()) {
+        if (auto *label = qobject_cast<QLabel *>(top);
+            label && label->objectName() == "qtooltip_label" && label->isVisible()) {
             const bool rich = label->textFormat() == Qt::RichText ||
                               (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
             if (!rich)
@@ -88,7 +88,7 @@ QAction *menuAction(QMenu *menu, const QString &text)
             return action;
     return nullptr;
 }
-}
+} // namespace
 
 // The sidebar over a real NavigationState and the real store, in a fresh home.
 class TestSidebarView : public QObject

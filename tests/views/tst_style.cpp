@@ -18,7 +18,7 @@ int paintedPixels(const QIcon &icon, int size)
                 ++painted;
     return painted;
 }
-}
+} // namespace
 
 class TestStyle : public QObject
 {
@@ -47,12 +47,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("symbol");
         // The sidebar's, the main window's and the desktop's usual places.
-        for (const char *symbol :
-             {"star", "clock", "bolt", "folder.fill", "folder", "plus", "house", "menubar.dock.rectangle",
-              "photo.on.rectangle", "arrow.down.circle", "photo", "desktopcomputer", "externaldrive", "trash",
-              "sidebar.left", "square.split.2x1", "sidebar.trailing", "sidebar.leading", "magnifyingglass",
-              "list.bullet.rectangle", "pencil.and.list.clipboard", "arrow.down.right.and.arrow.up.left",
-              "info.circle", "wand.and.stars", "gear", "square.stack.3d.up"})
+        for (const char *symbol : {"star",
+                                   "clock",
+                                   "bolt",
+                                   "folder.fill",
+                                   "folder",
+                                   "plus",
+                                   "house",
+                                   "menubar.dock.rectangle",
+                                   "photo.on.rectangle",
+                                   "arrow.down.circle",
+                                   "photo",
+                                   "desktopcomputer",
+                                   "externaldrive",
+                                   "trash",
+                                   "sidebar.left",
+                                   "square.split.2x1",
+                                   "sidebar.trailing",
+                                   "sidebar.leading",
+                                   "magnifyingglass",
+                                   "list.bullet.rectangle",
+                                   "pencil.and.list.clipboard",
+                                   "arrow.down.right.and.arrow.up.left",
+                                   "info.circle",
+                                   "wand.and.stars",
+                                   "gear",
+                                   "square.stack.3d.up"})
             QTest::newRow(symbol) << QString::fromLatin1(symbol);
     }
 
@@ -80,9 +100,10 @@ private Q_SLOTS:
 
         // Without a tint the drawing is in the text colour.
         const QColor text = QApplication::palette().color(QPalette::WindowText);
-        const QImage plain =
-            Style::bundledSymbolIcon(QStringLiteral("folder.fill")).pixmap(32, 32).toImage().convertToFormat(
-                QImage::Format_ARGB32);
+        const QImage plain = Style::bundledSymbolIcon(QStringLiteral("folder.fill"))
+                                 .pixmap(32, 32)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(plain.pixelColor(16, 20).rgb(), text.rgb());
     }
 

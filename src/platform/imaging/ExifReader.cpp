@@ -78,8 +78,7 @@ ExifReader::Contents contentsOf(const Exiv2::ExifData &data, bool wantThumbnail)
     ExifReader::Contents contents;
     ImageProperties &facts = contents.facts;
     facts.dateTimeOriginal = text(data, "Exif.Photo.DateTimeOriginal");
-    if (const Exiv2::Exifdatum *iso = find(data, "Exif.Photo.ISOSpeedRatings");
-        iso && isIntegerType(iso->typeId())) {
+    if (const Exiv2::Exifdatum *iso = find(data, "Exif.Photo.ISOSpeedRatings"); iso && isIntegerType(iso->typeId())) {
         QList<qint64> values;
         for (long i = 0; i < iso->count(); ++i)
             values.append(qint64(iso->toLong(i)));

@@ -14,7 +14,7 @@ namespace ExifReader {
 
 struct Contents
 {
-    ImageProperties facts;   // pixelSize is left empty: the decoders know it better
+    ImageProperties facts;    // pixelSize is left empty: the decoders know it better
     QByteArray jpegThumbnail; // the JPEG bytes of IFD1's thumbnail, if any
 };
 

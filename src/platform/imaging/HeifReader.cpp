@@ -45,8 +45,7 @@ std::optional<Primary> openPrimary(const QString &path)
     Context context(heif_context_alloc());
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
-        heif_error_Ok)
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *handle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
@@ -64,9 +63,9 @@ QImage decode(const heif_image_handle *handle)
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_image *decoded = nullptr;
     // No decoding options: libheif's defaults apply the transformations.
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               nullptr);
+    const heif_error error =
+        heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     HeifImage image(decoded);
     if (error.code != heif_error_Ok || !image)
         return {};

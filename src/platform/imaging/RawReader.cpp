@@ -5,8 +5,8 @@
 #include "platform/imaging/ImageOrientation.h"
 #include "platform/imaging/RasterReader.h"
 
-#include <QDateTime>
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QImageReader>
 
@@ -137,8 +137,8 @@ void fillFromLibRaw(const LibRaw &raw, ImageProperties &properties)
     if (data.other.shutter > 0)
         properties.exposureTime = data.other.shutter;
     if (data.other.timestamp > 0)
-        properties.dateTimeOriginal = QDateTime::fromSecsSinceEpoch(qint64(data.other.timestamp))
-                                          .toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        properties.dateTimeOriginal =
+            QDateTime::fromSecsSinceEpoch(qint64(data.other.timestamp)).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
 } // namespace

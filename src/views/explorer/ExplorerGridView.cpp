@@ -3,10 +3,10 @@
 #include "explorer/DisplayItemModel.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/GridGeometry.h"
-#include "views/explorer/GridItemDelegate.h"
-#include "views/explorer/GridRubberBand.h"
 #include "explorer/PaneSelectionController.h"
 #include "explorer/ScrollTracker.h"
+#include "views/explorer/GridItemDelegate.h"
+#include "views/explorer/GridRubberBand.h"
 #include "views/style/SelectionColors.h"
 
 #include <QKeyEvent>
@@ -20,14 +20,11 @@ namespace {
 // Thumbnails are also requested for this many rows below the visible ones, so
 // a short scroll finds them ready.
 constexpr int readAheadRows = 2;
-}
+} // namespace
 
 ExplorerGridView::ExplorerGridView(ExplorerPaneState &state, PaneSelectionController &selection,
                                    DisplayItemModel &model, QWidget *parent)
-    : QListView(parent)
-    , m_state(state)
-    , m_selection(selection)
-    , m_model(model)
+    : QListView(parent), m_state(state), m_selection(selection), m_model(model)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);

@@ -41,4 +41,4 @@ QIcon chevronRight()
     return Style::symbolIcon(QStringLiteral("chevron.right"), Style::color(Style::ColorRole::secondary));
 }
 
-}
+} // namespace ExplorerIcons

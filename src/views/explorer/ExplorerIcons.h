@@ -15,4 +15,4 @@ QIcon pairBadge();
 // The pair symbol after the name in a list row, in the secondary colour.
 QIcon pairSymbol();
 QIcon chevronRight();
-}
+} // namespace ExplorerIcons

@@ -1,16 +1,14 @@
 #include "views/explorer/ExplorerListView.h"
 
 #include "explorer/DisplayItemModel.h"
-#include "views/explorer/ListRowDelegate.h"
 #include "explorer/PaneSelectionController.h"
+#include "views/explorer/ListRowDelegate.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 ExplorerListView::ExplorerListView(PaneSelectionController &selection, DisplayItemModel &model, QWidget *parent)
-    : QTreeView(parent)
-    , m_selection(selection)
-    , m_model(model)
+    : QTreeView(parent), m_selection(selection), m_model(model)
 {
     setRootIsDecorated(false);
     setItemsExpandable(false);

@@ -1,8 +1,8 @@
 #include "views/explorer/GridItemDelegate.h"
 
 #include "explorer/DisplayItemModel.h"
-#include "views/explorer/ExplorerIcons.h"
 #include "explorer/GridGeometry.h"
+#include "views/explorer/ExplorerIcons.h"
 #include "views/explorer/ItemText.h"
 #include "views/style/SelectionColors.h"
 
@@ -13,7 +13,8 @@
 QSize GridItemDelegate::cellSize(int width, const QFont &font)
 {
     const QFontMetrics caption(ItemText::captionFont(font));
-    const int height = cellPadding + GridGeometry::thumbnailSide + nameSpacing + 2 * caption.lineSpacing() + cellPadding;
+    const int height =
+        cellPadding + GridGeometry::thumbnailSide + nameSpacing + 2 * caption.lineSpacing() + cellPadding;
     return {width, height};
 }
 

@@ -1,19 +1,16 @@
 #include "views/explorer/GridRubberBand.h"
 
-#include "views/explorer/ExplorerGridView.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneSelectionController.h"
 #include "explorer/RubberBandSelection.h"
+#include "views/explorer/ExplorerGridView.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 
 GridRubberBand::GridRubberBand(ExplorerGridView &view, ExplorerPaneState &state, PaneSelectionController &selection,
                                QObject *parent)
-    : QObject(parent)
-    , m_view(view)
-    , m_state(state)
-    , m_selection(selection)
+    : QObject(parent), m_view(view), m_state(state), m_selection(selection)
 {
     m_autoScrollTimer.setInterval(autoScrollIntervalMilliseconds);
     connect(&m_autoScrollTimer, &QTimer::timeout, this, [this] { performAutoScroll(m_autoScrollDownward); });

@@ -56,7 +56,8 @@ void drawElided(QPainter &painter, const QRectF &rect, const QString &text, cons
     const QFontMetricsF metrics(font);
     painter.save();
     painter.setFont(font);
-    painter.drawText(rect, int(alignment) | Qt::TextSingleLine, metrics.elidedText(shown, Qt::ElideRight, rect.width()));
+    painter.drawText(rect, int(alignment) | Qt::TextSingleLine,
+                     metrics.elidedText(shown, Qt::ElideRight, rect.width()));
     painter.restore();
 }
 
@@ -70,4 +71,4 @@ QFont captionFont(const QFont &base)
     return font;
 }
 
-}
+} // namespace ItemText

@@ -17,8 +17,7 @@ QString displayable(const QString &name);
 void drawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, int maxLines,
                  Qt::Alignment alignment);
 // One line, elided at the right end (or the left end for right-to-left text).
-void drawElided(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                Qt::Alignment alignment);
+void drawElided(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment alignment);
 // The caption font: the application font two points smaller.
 QFont captionFont(const QFont &base);
-}
+} // namespace ItemText

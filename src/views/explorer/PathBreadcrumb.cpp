@@ -10,9 +10,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-PathBreadcrumb::PathBreadcrumb(QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QHBoxLayout(this))
+PathBreadcrumb::PathBreadcrumb(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(4);

@@ -3,9 +3,7 @@
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_mode(mode)
+    : QWidget(parent), m_text(text), m_mode(mode)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

@@ -8,9 +8,8 @@
 
 FolderRow::FolderRow(const QString &path, bool deletable, QWidget *parent)
     : SidebarRow(Style::symbolIcon(QStringLiteral("folder.fill"), Style::color(Style::ColorRole::blue)),
-                 SidebarRow::iconSize, displayName(path), Qt::ElideMiddle, parent)
-    , m_path(path)
-    , m_deletable(deletable)
+                 SidebarRow::iconSize, displayName(path), Qt::ElideMiddle, parent),
+      m_path(path), m_deletable(deletable)
 {
     setPathToolTip(path);
     setFocusPolicy(deletable ? Qt::StrongFocus : Qt::NoFocus);

@@ -8,10 +8,8 @@
 QuickAccessRow::QuickAccessRow(const QString &name, const QString &icon, const std::optional<QString> &url,
                                QWidget *parent)
     : SidebarRow(Style::symbolIcon(icon, Style::color(Style::ColorRole::secondary)), iconFrameWidth, name,
-                 Qt::ElideRight, parent)
-    , m_name(name)
-    , m_icon(icon)
-    , m_url(url)
+                 Qt::ElideRight, parent),
+      m_name(name), m_icon(icon), m_url(url)
 {
     if (!url) {
         auto *effect = new QGraphicsOpacityEffect(this);

@@ -11,7 +11,7 @@ namespace {
 // Vertical room around the text, so rows are comfortable click targets.
 constexpr int verticalPadding = 4;
 constexpr int horizontalPadding = 8;
-}
+} // namespace
 
 SidebarRow::SidebarRow(const QIcon &icon, int iconFrameWidth, const QString &text, Qt::TextElideMode elide,
                        QWidget *parent)

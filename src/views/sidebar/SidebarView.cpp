@@ -1,7 +1,7 @@
 #include "views/sidebar/SidebarView.h"
 
-#include "state/AppState.h"
 #include "platform/ShowInFileManager.h"
+#include "state/AppState.h"
 #include "views/sidebar/FolderRow.h"
 #include "views/sidebar/QuickAccessRow.h"
 #include "views/style/ColorStyle.h"
@@ -67,12 +67,10 @@ QToolButton *plainButton(const QString &text, const QString &help, QWidget *pare
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-}
+} // namespace
 
 SidebarView::SidebarView(AppState &appState, QWidget *parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_folderChooser(chooseFolderWithDialog)
+    : QWidget(parent), m_appState(appState), m_folderChooser(chooseFolderWithDialog)
 {
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(minimumColumnWidth);
@@ -297,8 +295,8 @@ void SidebarView::addFavoritesSection(QVBoxLayout *layout)
         layout->addWidget(row);
     }
 
-    QToolButton *add = plainButton(QStringLiteral("Add Folder..."), QStringLiteral("Add a folder to favorites"),
-                                   nullptr);
+    QToolButton *add =
+        plainButton(QStringLiteral("Add Folder..."), QStringLiteral("Add a folder to favorites"), nullptr);
     add->setObjectName(QStringLiteral("addFolderButton"));
     const QColor secondary = Style::color(Style::ColorRole::secondary);
     add->setIcon(Style::symbolIcon(QStringLiteral("plus"), secondary));
@@ -326,8 +324,8 @@ void SidebarView::addRecentSection(QVBoxLayout *layout)
     }
     if (recent.isEmpty())
         return;
-    QToolButton *clear = plainButton(QStringLiteral("Clear Recent"), QStringLiteral("Clear all recent folders"),
-                                     nullptr);
+    QToolButton *clear =
+        plainButton(QStringLiteral("Clear Recent"), QStringLiteral("Clear all recent folders"), nullptr);
     clear->setObjectName(QStringLiteral("clearRecentButton"));
     clear->setFont(Style::font(Style::TextRole::caption));
     setTextColor(clear, Style::color(Style::ColorRole::tertiary));

@@ -20,7 +20,7 @@ bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
-}
+} // namespace
 
 QColor color(ColorRole role)
 {
@@ -30,16 +30,21 @@ QColor color(ColorRole role)
 QColor color(ColorRole role, const QPalette &palette)
 {
     switch (role) {
-    case ColorRole::primary: return palette.color(QPalette::WindowText);
-    case ColorRole::secondary: return withOpacity(palette.color(QPalette::WindowText), secondaryOpacity);
-    case ColorRole::tertiary: return withOpacity(palette.color(QPalette::WindowText), tertiaryOpacity);
-    case ColorRole::accent: return palette.color(QPalette::Highlight);
+    case ColorRole::primary:
+        return palette.color(QPalette::WindowText);
+    case ColorRole::secondary:
+        return withOpacity(palette.color(QPalette::WindowText), secondaryOpacity);
+    case ColorRole::tertiary:
+        return withOpacity(palette.color(QPalette::WindowText), tertiaryOpacity);
+    case ColorRole::accent:
+        return palette.color(QPalette::Highlight);
     case ColorRole::blue:
         // A fixed blue, a little lighter on dark backgrounds so it keeps its contrast.
         return isDark(palette) ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
-    case ColorRole::separator: return palette.color(QPalette::Mid);
+    case ColorRole::separator:
+        return palette.color(QPalette::Mid);
     }
     return palette.color(QPalette::WindowText);
 }
 
-}
+} // namespace Style

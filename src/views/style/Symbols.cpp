@@ -79,7 +79,7 @@ QByteArray bundledDrawing(const QString &symbol)
     cache.insert(symbol, svg);
     return svg;
 }
-}
+} // namespace
 
 QIcon bundledSymbolIcon(const QString &symbol, std::optional<QColor> tint)
 {
@@ -119,4 +119,4 @@ QStringList knownSymbols()
     return symbols;
 }
 
-}
+} // namespace Style

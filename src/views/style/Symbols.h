@@ -30,4 +30,4 @@ QString themeIconName(const QString &symbol);
 // Every symbol name that has an icon.
 QStringList knownSymbols();
 
-}
+} // namespace Style

@@ -10,13 +10,9 @@ namespace {
 // How strongly a disabled tinted symbol is drawn; the palette has no disabled
 // form of an arbitrary tint.
 constexpr qreal disabledOpacity = 0.4;
-}
+} // namespace
 
-SymbolIconEngine::SymbolIconEngine(const QByteArray &svg, std::optional<QColor> tint)
-    : m_svg(svg)
-    , m_tint(tint)
-{
-}
+SymbolIconEngine::SymbolIconEngine(const QByteArray &svg, std::optional<QColor> tint) : m_svg(svg), m_tint(tint) {}
 
 QColor SymbolIconEngine::colorFor(QIcon::Mode mode) const
 {
