@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
+#include "views/preview/ImagePreviewPanel.h"
 
 #include <QApplication>
 
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
                                                              : QStringLiteral("rightPane"));
         return explorer;
     };
-    MainWindow window(appState, paneFactory);
+    auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
+    MainWindow window(appState, paneFactory, previewFactory);
     window.resize(1440, 860);
     window.show();
     return application.exec();
