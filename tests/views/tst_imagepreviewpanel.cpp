@@ -128,6 +128,8 @@ void TestImagePreviewPanel::showsThePhotoAndItsName()
     QCOMPARE(m_panel->imageView()->image()->size(), QSize(2400, 1600));
     QVERIFY(m_panel->zoomBar()->isVisible());
     QCOMPARE(m_panel->nameLabel()->text(), QStringLiteral("wide.jpg"));
+    // A short name has room: shown whole.
+    QTRY_COMPARE(m_panel->nameLabel()->shownText(), QStringLiteral("wide.jpg"));
     QCOMPARE(m_panel->zoomOutButton()->toolTip(), QStringLiteral("Zoom Out (Ctrl+-)"));
     QCOMPARE(m_panel->zoomInButton()->toolTip(), QStringLiteral("Zoom In (Ctrl++)"));
     QCOMPARE(m_panel->fitButton()->toolTip(), QStringLiteral("Fit to View (Ctrl+0)"));

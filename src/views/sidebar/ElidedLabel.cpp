@@ -19,6 +19,10 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::shownText() const
 {
+    // elidedText() shortens a text that is exactly as wide as the room it
+    // asked for (its size hint); a text that fits is shown whole.
+    if (fontMetrics().horizontalAdvance(m_text) <= width())
+        return m_text;
     return fontMetrics().elidedText(m_text, m_mode, width());
 }
 
