@@ -2,6 +2,10 @@
 
 #include <QtConcurrent/QtConcurrentMap>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -12,29 +16,54 @@ namespace {
 constexpr qint64 kParallelPixels = 2'000'000;
 constexpr int kRowsPerBand = 64;
 
+// The average of four pixels, two channels at a time: the red and blue
+// bytes, then alpha and green, each sum rounded to nearest.
+inline quint32 average(quint32 a, quint32 b, quint32 c, quint32 d)
+{
+    const quint32 rb =
+        ((a & 0x00ff00ffu) + (b & 0x00ff00ffu) + (c & 0x00ff00ffu) + (d & 0x00ff00ffu) + 0x00020002u) >> 2;
+    const quint32 ag = (((a >> 8) & 0x00ff00ffu) + ((b >> 8) & 0x00ff00ffu) + ((c >> 8) & 0x00ff00ffu) +
+                        ((d >> 8) & 0x00ff00ffu) + 0x00020002u) >>
+                       2;
+    return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
+}
+
 // Averages the two-by-two blocks of `source` rows [2*first, 2*last) into rows
-// [first, last) of `target`. Both are 32-bit premultiplied or opaque.
+// [first, last) of `target`. Both are 32-bit premultiplied or opaque. An odd
+// last row or column is averaged with itself.
 void halveRows(const QImage &source, QImage &target, int first, int last)
 {
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
     const int width = target.width();
+    // Columns whose pair lies wholly inside the source; the loop over them has
+    // no bounds test, so the compiler can vectorise it.
+    const int pairs = sourceWidth / 2;
     for (int y = first; y < last; ++y) {
         const auto *top = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y));
         const auto *bottom =
             reinterpret_cast<const quint32 *>(source.constScanLine(std::min(2 * y + 1, sourceHeight - 1)));
         auto *out = reinterpret_cast<quint32 *>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int left = 2 * x;
-            const int right = std::min(left + 1, sourceWidth - 1);
-            const quint32 a = top[left], b = top[right], c = bottom[left], d = bottom[right];
-            // Two channels at a time: the red and blue bytes, then alpha and green.
-            const quint32 rb =
-                ((a & 0x00ff00ff) + (b & 0x00ff00ff) + (c & 0x00ff00ff) + (d & 0x00ff00ff) + 0x00020002) >> 2;
-            const quint32 ag = (((a >> 8) & 0x00ff00ff) + ((b >> 8) & 0x00ff00ff) + ((c >> 8) & 0x00ff00ff) +
-                                ((d >> 8) & 0x00ff00ff) + 0x00020002) >>
-                               2;
-            out[x] = (rb & 0x00ff00ff) | ((ag & 0x00ff00ff) << 8);
+        int x = 0;
+#if defined(__SSE2__)
+        // Four output pixels at a time: the rows averaged byte by byte, then
+        // the even and odd pixels of that. Each rounding step rounds half up,
+        // so a result may be one above the exact mean.
+        for (; x + 4 <= pairs; x += 4) {
+            const auto *t = reinterpret_cast<const __m128i *>(top + 2 * x);
+            const auto *b = reinterpret_cast<const __m128i *>(bottom + 2 * x);
+            const __m128 low = _mm_castsi128_ps(_mm_avg_epu8(_mm_loadu_si128(t), _mm_loadu_si128(b)));
+            const __m128 high = _mm_castsi128_ps(_mm_avg_epu8(_mm_loadu_si128(t + 1), _mm_loadu_si128(b + 1)));
+            const __m128i even = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_avg_epu8(even, odd));
+        }
+#endif
+        for (; x < pairs; ++x)
+            out[x] = average(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
+        if (pairs < width) {
+            const int left = sourceWidth - 1;
+            out[pairs] = average(top[left], top[left], bottom[left], bottom[left]);
         }
     }
 }

@@ -382,6 +382,24 @@ void TestImagePreviewLoader::levelsHalveAndAverage()
     QCOMPARE(QColor(half.pixel(2, 1)), QColor(255, 255, 255));
     QCOMPARE(qAlpha(half.pixel(1, 1)), 255);
 
+    // Every pixel of a wide picture is the mean of its block, at most one above.
+    const QImage texture = ImageFixtures::photoLike(67, 9, 5).convertToFormat(QImage::Format_RGB32);
+    const QImage textureHalf = PreviewImage::halve(texture);
+    for (int y = 0; y < textureHalf.height(); ++y) {
+        for (int x = 0; x < textureHalf.width(); ++x) {
+            const int x1 = std::min(2 * x + 1, texture.width() - 1), y1 = std::min(2 * y + 1, texture.height() - 1);
+            const QRgb block[4] = {texture.pixel(2 * x, 2 * y), texture.pixel(x1, 2 * y), texture.pixel(2 * x, y1),
+                                   texture.pixel(x1, y1)};
+            const auto mean = [&block](int (*channel)(QRgb)) {
+                return (channel(block[0]) + channel(block[1]) + channel(block[2]) + channel(block[3])) / 4.0;
+            };
+            const QRgb got = textureHalf.pixel(x, y);
+            QVERIFY(std::abs(qRed(got) - mean(qRed)) <= 1.0);
+            QVERIFY(std::abs(qGreen(got) - mean(qGreen)) <= 1.0);
+            QVERIFY(std::abs(qBlue(got) - mean(qBlue)) <= 1.0);
+        }
+    }
+
     // Large pictures are halved in bands on several threads: the same result.
     QImage large = ImageFixtures::photoLike(3001, 2001, 3).convertToFormat(QImage::Format_RGB32);
     const QImage largeHalf = PreviewImage::halve(large);

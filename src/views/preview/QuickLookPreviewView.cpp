@@ -30,6 +30,7 @@ constexpr int kShadowAlpha = 128;
 constexpr int kShadowRadius = 20;
 constexpr int kShadowOffset = 10;
 constexpr int kAreaInset = 24;
+constexpr double kFadeStartOpacity = 0.2;
 
 QWidget *centred(QWidget *content, QWidget *parent)
 {
@@ -88,11 +89,14 @@ QuickLookPreviewView::QuickLookPreviewView(AppState &appState, QWidget *parent)
     connect(&appState.selectionState(), &SelectionState::previewImageChanged, this,
             &QuickLookPreviewView::followSelection);
 
+    // The fade starts a little above transparent: the first frame already
+    // draws the picture, faintly, instead of waiting for the animation's
+    // first step.
     m_fade = new QGraphicsOpacityEffect(this);
-    m_fade->setOpacity(0.0);
+    m_fade->setOpacity(kFadeStartOpacity);
     setGraphicsEffect(m_fade);
     m_fadeAnimation = new QVariantAnimation(this);
-    m_fadeAnimation->setStartValue(0.0);
+    m_fadeAnimation->setStartValue(kFadeStartOpacity);
     m_fadeAnimation->setEndValue(1.0);
     m_fadeAnimation->setDuration(kFadeMs);
     m_fadeAnimation->setEasingCurve(QEasingCurve::OutCubic);
