@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         shoot(sheet, "file-info");
         if (auto *scroll = sheet->findChild<QScrollArea *>()) {
-            scroll->ensureWidgetVisible(section, 0, 0);
+            scroll->verticalScrollBar()->setValue(section->y() - 20);
             QCoreApplication::processEvents();
         }
         shoot(sheet, "file-info-all-metadata");

@@ -6,6 +6,7 @@
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
 #include <QApplication>
@@ -28,13 +29,11 @@ QWidget *groupHeader(const QString &group, int count, bool expanded, QWidget *pa
     auto *header = new QToolButton(parent);
     header->setObjectName(QStringLiteral("groupHeader"));
     header->setAutoRaise(true);
-    header->setCheckable(true);
-    header->setChecked(expanded);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     header->setText(group + QStringLiteral("  (") + QString::number(count) + QLatin1Char(')'));
     header->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
-    QObject::connect(header, &QToolButton::toggled, header, [toggled](bool on) { toggled(on); });
+    QObject::connect(header, &QToolButton::clicked, header, [toggled, expanded] { toggled(!expanded); });
     return header;
 }
 
@@ -56,9 +55,9 @@ ExifMetadataSection::ExifMetadataSection(FileInfoModel &model, ExifToolService &
     m_refresh = SheetParts::iconButton(
         SheetParts::icon(QStringLiteral("arrow.clockwise"), style()->standardIcon(QStyle::SP_BrowserReload)),
         QStringLiteral("Refresh metadata"), this);
-    m_editAll = SheetParts::iconButton(
-        SheetParts::icon(QStringLiteral("square.and.pencil"), QIcon::fromTheme(QStringLiteral("document-edit"))),
-        QStringLiteral("Edit metadata"), this);
+    m_editAll = SheetParts::iconButton(SheetParts::icon(QStringLiteral("square.and.pencil"),
+                                                        Style::symbolIcon(QStringLiteral("pencil.and.list.clipboard"))),
+                                       QStringLiteral("Edit metadata"), this);
     if (m_editAll->icon().isNull())
         m_editAll->setText(QStringLiteral("Edit"));
     header->addWidget(m_refresh);
@@ -110,8 +109,10 @@ void ExifMetadataSection::rebuild()
 
     // Rebuilt in place: the body's height follows its content.
     while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (loading) {

@@ -250,6 +250,7 @@ void FileInfoView::rebuildImageFacts()
     // full height.
     for (QWidget *old : std::as_const(m_imageFacts)) {
         m_column->removeWidget(old);
+        old->hide();
         old->deleteLater();
     }
     m_imageFacts.clear();

@@ -181,8 +181,10 @@ void MetadataEditorSheet::rebuildRows()
     // Rebuilt on a new search, a group opened or closed, or a new read; never
     // while typing, so the field being typed into keeps its focus.
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<MetadataEditorModel::RowGroup> groups = m_model->groupedRows();
