@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
+#include "views/layers/LayerFactories.h"
 
 #include <QApplication>
 
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
                                                              : QStringLiteral("rightPane"));
         return explorer;
     };
-    MainWindow window(appState, paneFactory);
+    MainWindow window(appState, paneFactory, {}, makeLayerFactories(appState));
     window.resize(1440, 860);
     window.show();
     return application.exec();
