@@ -1,7 +1,9 @@
+#include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
 #include "views/layers/LayerFactories.h"
+#include "views/update/UpdatePresenter.h"
 
 #include <QApplication>
 
@@ -22,6 +24,7 @@ int main(int argc, char *argv[])
     };
     MainWindow window(appState, paneFactory, {}, makeLayerFactories(appState));
     window.resize(1440, 860);
+    new UpdatePresenter(UpdateChecker::shared(), &window);
     window.show();
     return application.exec();
 }
