@@ -95,6 +95,22 @@ private Q_SLOTS:
         QVERIFY(model.groupedRows().isEmpty());
     }
 
+    void aThousandTags()
+    {
+        ExifToolService unused(ExifToolSearch{{}, [] { return QString(); }});
+        MetadataEditorModel model(unused, "/p/a.dng", {});
+        QJsonObject metadata{{"SourceFile", "/p/a.dng"}};
+        for (int i = 0; i < 1000; ++i)
+            metadata.insert(QStringLiteral("MakerNotes:Tag%1").arg(i, 4, 10, QLatin1Char('0')), i);
+        model.setCurrentMetadata(metadata);
+        model.loadInitialValues();
+        QCOMPARE(model.groupedRows().size(), 1);
+        QCOMPARE(model.groupedRows().first().items.size(), 1000);
+        QCOMPARE(model.groupedRows().first().items.last().currentValue, QString("999"));
+        QCOMPARE(model.editedValues().size(), 1000);
+        QCOMPARE(model.modifiedCount(), 0);
+    }
+
     void emptyMetadataHasNothingToSave()
     {
         FakeExifTool fake(path("fake-empty"));
@@ -156,8 +172,9 @@ private Q_SLOTS:
         reread(model, [] {});
         editor.loadInitialValues();
         editor.setEditedValue("IPTC:Keywords", "alpha, beta");
-        editor.setEditedValue("IPTC:Caption-Abstract", "Paris, France");
-        editor.setEditedValue("XMP:Description", "東京の夜景");
+        // A caption with a comma stays one value; IPTC keeps non-Latin text as UTF-8.
+        editor.setEditedValue("IPTC:Caption-Abstract", "東京, 日本");
+        editor.setEditedValue("XMP:Description", "Paris, France");
         editor.setEditedValue("EXIF:Artist", "Ann Lee");
         QSignalSpy finished(&editor, &MetadataEditorModel::finished);
         editor.saveChanges();
@@ -171,8 +188,9 @@ private Q_SLOTS:
         QVERIFY(keywords.at(0).endsWith("alpha"));
         QVERIFY(keywords.at(1).endsWith("beta"));
         QCOMPARE(lines.filter("Iptc.Application2.Caption").size(), 1);
-        QVERIFY(lines.filter("Iptc.Application2.Caption").first().endsWith("Paris, France"));
-        QVERIFY(lines.filter("Xmp.dc.description").first().endsWith("東京の夜景"));
+        QVERIFY2(lines.filter("Iptc.Application2.Caption").first().endsWith("東京, 日本"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.filter("Xmp.dc.description").first().endsWith("Paris, France"));
         QVERIFY(lines.filter("Exif.Image.Artist").first().endsWith("Ann Lee"));
         QCOMPARE(editor.currentMetadata().value("IPTC:Keywords").toArray().size(), 2);
     }

@@ -1,4 +1,5 @@
 #include "explorer/ExplorerPaneState.h"
+#include "metadata/AnalysisGateway.h"
 #include "metadata/FileInfoModel.h"
 #include "metadata/IndexFileEditor.h"
 #include "metadata/MetadataEditorModel.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,6 +54,36 @@ void shoot(QWidget *widget, const QString &name)
     const QString folder = qEnvironmentVariable("QUORVELA_SHOT_DIR");
     if (!folder.isEmpty())
         widget->grab().save(folder + "/" + name + ".png");
+}
+
+// Stored analysis and readiness answered at once; the analysis never ends.
+class ReadyAnalysis : public AnalysisGateway
+{
+public:
+    AnalysisReadiness readiness;
+    int checks = 0;
+    QFuture<std::optional<AnalysisResult>> storedAnalysis(const FileItem &) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<AnalysisResult>(AnalysisResult{"Old", {}, "m", {}}));
+    }
+    QFuture<AnalysisReadiness> checkReadiness() override
+    {
+        ++checks;
+        return QtFuture::makeReadyFuture(readiness);
+    }
+    AIAnalysisSettings analysisSettings() const override { return {}; }
+    QFuture<AnalysisResult> analyzeImage(const FileItem &, const AIAnalysisSettings &) override
+    {
+        return QFuture<AnalysisResult>();
+    }
+};
+
+QMessageBox *openAlert(QWidget *parent)
+{
+    for (QMessageBox *box : parent->findChildren<QMessageBox *>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
 }
 
 } // namespace
@@ -210,6 +242,69 @@ private Q_SLOTS:
         QTest::keyClick(editAll->searchField(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!guard, 30000);
         QTRY_COMPARE(sheet->model().exifMetadata().value("EXIF:Artist").toString(), QString("Ann Lee Jr"));
+    }
+
+    void longValuesAndSmallWindows()
+    {
+        const QString jpeg = path("long.jpg");
+        QVERIFY(ImageFixtures::makeJpeg(jpeg, 32, 32));
+        const QString longText = QString("word ").repeated(2000);
+        QVERIFY(ImageFixtures::runExifTool(jpeg, {"-XMP:Description=" + longText}));
+        QWidget window;
+        window.resize(600, 500);
+        window.show();
+        auto *sheet = new FileInfoView(*m_appState, DisplayItem::single(FileItem(jpeg)), &window);
+        sheet->show();
+        // The sheet's size is an upper bound: on a small window it shrinks and scrolls.
+        QVERIFY(sheet->height() <= 500 && sheet->width() <= 520);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->allMetadataSection(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->model().isLoadingExifMetadata(), 30000);
+        sheet->allMetadataSection()->setGroupExpanded("XMP", true);
+        QLabel *value = nullptr;
+        QTRY_VERIFY((value = sheet->allMetadataSection()
+                                 ->findChild<QWidget *>("tag:XMP:Description")
+                                 ->findChild<QLabel *>("tagValue")));
+        QVERIFY(value->text().size() >= 9999);
+        QVERIFY(value->maximumHeight() <= value->fontMetrics().lineSpacing() * 3 + 2);
+    }
+
+    void analysisAlerts()
+    {
+        ReadyAnalysis analysis;
+        analysis.readiness = {false, QString("Select a model in Settings first.")};
+        FileInfoServices services = fakeServices(nullptr);
+        services.analysis = &analysis;
+        FileInfoView sheet(DisplayItem::single(FakeItems::item("a.jpg")), services);
+        sheet.show();
+        QTRY_VERIFY(sheet.model().aiAnalysis());
+
+        sheet.model().requestAnalysis();
+        QMessageBox *alert = nullptr;
+        QTRY_VERIFY((alert = openAlert(&sheet)));
+        QCOMPARE(alert->windowTitle(), QString("Override Existing Analysis?"));
+        QCOMPARE(alert->text(),
+                 QString("This image already has AI analysis. Do you want to override it with a new analysis?"));
+        QCOMPARE(alert->buttons().size(), 2);
+        QCOMPARE(analysis.checks, 0);
+        QPushButton *cancel = nullptr;
+        QPushButton *override = nullptr;
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == "Cancel")
+                cancel = qobject_cast<QPushButton *>(button);
+            if (button->text() == "Override")
+                override = qobject_cast<QPushButton *>(button);
+        }
+        QVERIFY(cancel && override);
+        override->click();
+        QTRY_COMPARE(analysis.checks, 1);
+        QTRY_VERIFY((alert = openAlert(&sheet)) && alert->windowTitle() == "Setup Required");
+        QCOMPARE(alert->text(), QString("Select a model in Settings first."));
+        QStringList texts;
+        for (QAbstractButton *button : alert->buttons())
+            texts.append(button->text());
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Cancel", "Open Settings"}));
+        QVERIFY(!sheet.model().isAnalyzing());
     }
 
     void editAllEscapeWritesNothing()
