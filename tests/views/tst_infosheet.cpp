@@ -162,6 +162,7 @@ private Q_SLOTS:
         }
         QCOMPARE(sheet.findChild<QLabel *>("pathText")->text(), item.primaryFile().path);
         QVERIFY(sheet.allMetadataSection() == nullptr);
+        shoot(&sheet, QStringLiteral("sheet-") + QTest::currentDataTag());
     }
 
     void imageFactsSections()
