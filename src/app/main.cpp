@@ -1,7 +1,10 @@
+#include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
+#include "views/layers/LayerFactories.h"
 #include "views/preview/ImagePreviewPanel.h"
+#include "views/update/UpdatePresenter.h"
 
 #include <QApplication>
 
@@ -21,8 +24,9 @@ int main(int argc, char *argv[])
         return explorer;
     };
     auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
-    MainWindow window(appState, paneFactory, previewFactory);
+    MainWindow window(appState, paneFactory, previewFactory, makeLayerFactories(appState));
     window.resize(1440, 860);
+    new UpdatePresenter(UpdateChecker::shared(), &window);
     window.show();
     return application.exec();
 }
