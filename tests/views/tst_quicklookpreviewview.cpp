@@ -1,9 +1,13 @@
+#include "platform/NotificationHub.h"
+#include "platform/NotificationNames.h"
 #include "preview/ImagePreviewLoader.h"
 #include "preview/PreviewImageCache.h"
 #include "preview/QuickLookNavigation.h"
 #include "state/AppState.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
+#include "views/layers/LayerFactories.h"
+#include "views/layers/MainLayerHost.h"
 #include "views/preview/ImagePreviewPanel.h"
 #include "views/preview/QuickLookPreviewView.h"
 #include "views/preview/ZoomableImageView.h"
@@ -34,6 +38,7 @@ private Q_SLOTS:
     void clickBesideThePictureCloses();
     void opensOnThePanelsPictureWithoutDecoding();
     void clearedPreviewShowsTheFailureText();
+    void spaceInAPaneOpensItAsTheTopLayer();
 
 private:
     void selectFiles(const QStringList &names, const QString &preview);
@@ -236,6 +241,22 @@ void TestQuickLookPreviewView::clearedPreviewShowsTheFailureText()
     QTRY_COMPARE(view->shownPage(), QuickLookPreviewView::Page::failed);
     QVERIFY(!view->nameLabel()->isVisible());
     QVERIFY(m_appState->modalState().showQuickLookPreview());
+}
+
+void TestQuickLookPreviewView::spaceInAPaneOpensItAsTheTopLayer()
+{
+    selectFiles({"a.jpg", "B.jpg"}, "a.jpg");
+    MainLayerHost host(*m_appState, m_window.get(), makeLayerFactories(*m_appState));
+    m_window->show();
+    NotificationHub::instance().post(NotificationNames::toggleQuickLookPreview);
+    auto *view = qobject_cast<QuickLookPreviewView *>(host.quickLookLayer());
+    QVERIFY(view);
+    QCOMPARE(view->geometry(), m_window->rect());
+    QTRY_COMPARE(view->shownPage(), QuickLookPreviewView::Page::image);
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(!m_appState->modalState().showQuickLookPreview());
+    QTRY_VERIFY(!host.quickLookLayer());
 }
 
 QTEST_MAIN(TestQuickLookPreviewView)
