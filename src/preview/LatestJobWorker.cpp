@@ -1,5 +1,6 @@
 #include "preview/LatestJobWorker.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 struct LatestJobWorker::Shared
@@ -13,12 +14,22 @@ namespace {
 // Full-size decodes of every preview in the process. Each loader runs at most
 // one at a time, and there are two loaders at most, so a small pool of its
 // own keeps them off the thumbnail decoders' and the shared pool's threads.
+//
+// The pool outlives every loader on purpose (a closing view never waits for
+// its decode); when the application quits, decodes not yet started are
+// dropped and the running ones are let finish before teardown begins.
 QThreadPool &previewPool()
 {
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
         created->setObjectName(QStringLiteral("ImagePreview"));
         created->setMaxThreadCount(4);
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QObject::connect(application, &QCoreApplication::aboutToQuit, created, [created] {
+                created->clear();
+                created->waitForDone();
+            });
+        }
         return created;
     }();
     return *pool;
