@@ -123,6 +123,13 @@ void ZoomableImageView::paintShadow(QPainter &painter, const QRectF &frame) cons
     if (!shadow.adjusted(-m_look.shadowRadius, -m_look.shadowRadius, m_look.shadowRadius, m_look.shadowRadius)
              .intersects(rect()))
         return;
+    // The picture covers the shadow's middle: only what lies beside it is
+    // painted, so a zoomed picture filling the view costs no shadow at all.
+    const QRegion beside = QRegion(rect()).subtracted(QRegion(frame.toAlignedRect()));
+    if (beside.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRegion(beside);
     painter.setPen(Qt::NoPen);
     QColor ring = m_look.shadowColor;
     for (int i = kShadowRings; i >= 1; --i) {
@@ -132,6 +139,7 @@ void ZoomableImageView::paintShadow(QPainter &painter, const QRectF &frame) cons
         painter.drawRoundedRect(shadow.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
                                 m_look.cornerRadius + spread / 2, m_look.cornerRadius + spread / 2);
     }
+    painter.restore();
 }
 
 void ZoomableImageView::paintEvent(QPaintEvent *event)
