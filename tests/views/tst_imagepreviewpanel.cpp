@@ -224,6 +224,7 @@ void TestImagePreviewPanel::wheelZoomsAroundTheCursorOrPassesOn()
     QVERIFY(sendWheel(view, cursor, QPoint(), Qt::NoModifier, QPoint(0, 30), Qt::ScrollUpdate));
     QVERIFY(qFuzzyCompare(view->zoom().zoom(), 1.0 + 1.2 + 0.005 + 0.15));
     QCOMPARE(m_panel->percentLabel()->text(), QStringLiteral("%1%").arg(int(view->zoom().zoom() * 100 + 1e-6)));
+    QTRY_COMPARE(view->shownState(), view->zoom().state()); // each step eases in 0.1 s
     QVERIFY(QLineF(pictureToScreen(view, picturePoint), cursor).length() < 1.0);
 
     // A touchpad scroll under way is taken even when it does not move vertically.

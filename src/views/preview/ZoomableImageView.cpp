@@ -24,7 +24,6 @@ ZoomableImageView::ZoomableImageView(const Look &look, QWidget *parent)
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
-    m_animation.setDuration(kZoomAnimationMs);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_shown = interpolate(m_animationStart, m_zoom.state(), value.toDouble());
@@ -66,9 +65,10 @@ void ZoomableImageView::applyNow()
     Q_EMIT zoomChanged();
 }
 
-void ZoomableImageView::applyAnimated()
+void ZoomableImageView::applyAnimated(int durationMs)
 {
     m_animation.stop();
+    m_animation.setDuration(durationMs);
     m_animationStart = m_shown;
     updateCursor();
     Q_EMIT zoomChanged();
@@ -82,19 +82,19 @@ void ZoomableImageView::applyAnimated()
 void ZoomableImageView::zoomIn()
 {
     m_zoom.zoomIn();
-    applyAnimated();
+    applyAnimated(kZoomAnimationMs);
 }
 
 void ZoomableImageView::zoomOut()
 {
     m_zoom.zoomOut();
-    applyAnimated();
+    applyAnimated(kZoomAnimationMs);
 }
 
 void ZoomableImageView::resetZoom()
 {
     m_zoom.reset();
-    applyAnimated();
+    applyAnimated(kZoomAnimationMs);
 }
 
 void ZoomableImageView::resetZoomNow()
@@ -184,9 +184,12 @@ void ZoomableImageView::wheelEvent(QWheelEvent *event)
         return;
     }
     event->accept();
-    // Each step starts from the zoom and pan as they will be, so quick turns add up.
+    // Each step starts from the zoom and pan as they will be, so quick turns
+    // add up; the picture eases from where it is drawn now. Zoom and pan
+    // change in proportion on the way, so while the pointer rests the point
+    // under it stays put all along, not only at the end.
     if (m_zoom.wheelStep(*units, focalPoint(event->position())))
-        applyNow();
+        applyAnimated(kWheelAnimationMs);
 }
 
 bool ZoomableImageView::event(QEvent *event)
@@ -214,7 +217,7 @@ bool ZoomableImageView::event(QEvent *event)
             m_pinchBegun = false;
             const bool snapsBack = m_zoom.zoom() <= PreviewZoom::kMinZoom;
             m_zoom.pinchEnded();
-            snapsBack ? applyAnimated() : applyNow();
+            snapsBack ? applyAnimated(kZoomAnimationMs) : applyNow();
         }
         break;
     default:
@@ -276,5 +279,5 @@ void ZoomableImageView::mouseDoubleClickEvent(QMouseEvent *event)
     }
     m_pressed = false;
     m_zoom.doubleClick(focalPoint(event->position()));
-    applyAnimated();
+    applyAnimated(kZoomAnimationMs);
 }

@@ -39,6 +39,8 @@ public:
     static constexpr int kDragThreshold = 10;
     // Buttons, keys and double clicks ease to their new zoom in this time.
     static constexpr int kZoomAnimationMs = 200;
+    // A wheel or touchpad step eases in this time.
+    static constexpr int kWheelAnimationMs = 100;
 
     explicit ZoomableImageView(const Look &look, QWidget *parent = nullptr);
 
@@ -80,7 +82,7 @@ protected:
 
 private:
     void applyNow();
-    void applyAnimated();
+    void applyAnimated(int durationMs);
     void paintShadow(QPainter &painter, const QRectF &frame) const;
     void updateCursor();
 
