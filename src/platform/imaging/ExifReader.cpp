@@ -1,5 +1,7 @@
 #include "platform/imaging/ExifReader.h"
 
+#include "platform/imaging/DeclaredSize.h"
+
 #include <QFile>
 
 #include <exiv2/exiv2.hpp>
@@ -137,6 +139,10 @@ void initialize()
 std::optional<Contents> readFile(const QString &path, bool wantThumbnail)
 {
     initialize();
+    // exiv2 reads every entry of a TIFF's offset tables: eight million
+    // declared strips take it minutes.
+    if (!DeclaredSize::isPlausible(path))
+        return std::nullopt;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
