@@ -113,8 +113,9 @@ private:
     // Runs a write (the file is the last argument) and fails it, leaving the
     // file as it was, when exiftool did not write everything it was asked to.
     void runWrite(const QString &executable, const QStringList &arguments) const;
-    // Whether the file holds IPTC text stored without the UTF-8 marker.
-    bool needsIptcConversion(const QString &executable, const QString &path) const;
+    // Whether the file holds IPTC text in a single-byte set (no UTF-8 marker,
+    // bytes that are not UTF-8), which a write adding the marker must convert.
+    static bool needsIptcConversion(const QString &path);
     QMap<QString, QString> readFieldsNow(const QString &path);
     void writeFieldsNow(const QString &path, const QMap<QString, QString> &fields);
     void adjustDatesNow(const QString &path, qint64 seconds);

@@ -3,6 +3,7 @@
 
 #include "platform/FileSnapshot.h"
 #include "platform/LogError.h"
+#include "platform/imaging/ExifReader.h"
 #include "services/ExifDateText.h"
 #include "services/ExifTagName.h"
 #include "services/ExifToolFailure.h"
@@ -10,9 +11,6 @@
 #include "services/ExifToolWriteCheck.h"
 
 #include <QCalendar>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <limits>
@@ -110,27 +108,12 @@ QStringList fieldArguments(const QMap<QString, QString> &fields, bool convertIpt
 
 } // namespace
 
-bool ExifToolService::needsIptcConversion(const QString &executable, const QString &path) const
+bool ExifToolService::needsIptcConversion(const QString &path)
 {
-    // Only the file's IPTC is read; an unreadable file gets no conversion
-    // (its write then fails on its own).
-    const ProcessResult result = run(executable, {QStringLiteral("-json"), QStringLiteral("-G"),
-                                                  QStringLiteral("-IPTC:all"), ExifToolFailure::fileArgument(path)});
-    if (result.status != 0 || !result.output)
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(result.output->toUtf8());
-    const QJsonObject tags = document.array().first().toObject();
-    if (tags.value(QLatin1String("IPTC:CodedCharacterSet"))
-            .toString()
-            .compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
-        return false;
-    static const QStringList structural = {QStringLiteral("SourceFile"), QStringLiteral("IPTC:CodedCharacterSet"),
-                                           QStringLiteral("IPTC:EnvelopeRecordVersion"),
-                                           QStringLiteral("IPTC:ApplicationRecordVersion")};
-    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it)
-        if (!structural.contains(it.key()))
-            return true;
-    return false;
+    // Text that is valid UTF-8 already (plain ASCII, or UTF-8 written without
+    // the marker) is read right once the marker is there; only text in a
+    // single-byte set must be converted.
+    return ExifReader::iptcText(path) == ExifReader::IptcText::legacy;
 }
 
 void ExifToolService::runWrite(const QString &executable, const QStringList &arguments) const
@@ -171,7 +154,7 @@ QFuture<void> ExifToolService::writeAIMetadata(const QString &path, const QStrin
         const QString executable = requireExecutable();
         QStringList arguments = {overwriteOriginal};
         arguments +=
-            needsIptcConversion(executable, path)
+            needsIptcConversion(path)
                 ? iptcConversionArguments({QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("IPTC:Keywords")})
                 : iptcUtf8Arguments();
         arguments.append(assignment(QStringLiteral("IPTC:Caption-Abstract"), description));
@@ -192,8 +175,7 @@ QFuture<void> ExifToolService::writeField(const QString &path, const QString &fi
         try {
             requireAllowedTag(field);
             requireWritableDate(field, value);
-            const bool convert =
-                ExifTagName::isIptc(field) && !value.isEmpty() && needsIptcConversion(executable, path);
+            const bool convert = ExifTagName::isIptc(field) && !value.isEmpty() && needsIptcConversion(path);
             QStringList arguments = {overwriteOriginal};
             arguments += fieldArguments({{field, value}}, convert);
             arguments.append(ExifToolFailure::fileArgument(path));
@@ -305,7 +287,7 @@ void ExifToolService::writeFieldsNow(const QString &path, const QMap<QString, QS
         writesIptc = writesIptc || (ExifTagName::isIptc(it.key()) && !it.value().isEmpty());
     }
     QStringList arguments = {overwriteOriginal};
-    arguments += fieldArguments(fields, writesIptc && needsIptcConversion(executable, path));
+    arguments += fieldArguments(fields, writesIptc && needsIptcConversion(path));
     arguments.append(ExifToolFailure::fileArgument(path));
     runWrite(executable, arguments);
 }

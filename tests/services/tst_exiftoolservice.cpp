@@ -284,13 +284,8 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(!failureOf(run));
-        // A write of IPTC text first reads the file's IPTC (to convert text
-        // stored without the UTF-8 marker); this fake reports none.
-        const bool writesIptc = expected.contains("-IPTC:CodedCharacterSet=UTF8");
-        QCOMPARE(fakeRuns(), writesIptc ? 2 : 1);
-        if (writesIptc)
-            QCOMPARE(fakeArguments(1), (QStringList{"-json", "-G", "-IPTC:all", file}));
-        QCOMPARE(fakeArguments(fakeRuns()), expected + QStringList{file});
+        QCOMPARE(fakeRuns(), 1);
+        QCOMPARE(fakeArguments(1), expected + QStringList{file});
     }
 
     void emptyFieldSetRunsNothing()
@@ -796,19 +791,26 @@ private Q_SLOTS:
     void latin1IptcIsConvertedWhenIptcIsWritten_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::newRow("writeField") << 0;
-        QTest::newRow("writeFields") << 1;
-        QTest::newRow("writeAIMetadata") << 2;
+        QTest::addColumn<QString>("charset"); // how the fixture's IPTC is stored, without the marker
+        for (const char *charset : {"Latin", "UTF8"}) {
+            QTest::addRow("%s, writeField", charset) << 0 << charset;
+            QTest::addRow("%s, writeFields", charset) << 1 << charset;
+            QTest::addRow("%s, writeAIMetadata", charset) << 2 << charset;
+        }
     }
 
     void latin1IptcIsConvertedWhenIptcIsWritten()
     {
         QFETCH(int, operation);
-        const QString file = makePhoto(QStringLiteral("latin-%1.jpg").arg(operation));
+        QFETCH(QString, charset);
+        const QString file = makePhoto(QStringLiteral("iptc-%1-%2.jpg").arg(charset).arg(operation));
         QVERIFY(ImageFixtures::runExifTool(
-            file, {"-charset", "iptc=Latin", "-IPTC:City=Zürich", "-IPTC:By-line=José", "-IPTC:Keywords=café",
+            file, {"-charset", "iptc=" + charset, "-IPTC:City=Zürich", "-IPTC:By-line=José", "-IPTC:Keywords=café",
                    "-IPTC:Keywords=naïve", "-IPTC:Caption-Abstract=Grüße aus Genève", "-IPTC:Province-State=Zug"}));
-        QVERIFY(!exiv2Iptc(file).contains("Zürich")); // stored as Latin-1 bytes, no marker
+        QVERIFY(!exiv2Iptc(file).contains("CharacterSet")); // no marker
+        // Latin-1 bytes are not UTF-8; UTF-8 bytes written without the marker
+        // are, and must not be converted a second time.
+        QCOMPARE(exiv2Iptc(file).contains("Zürich"), charset == "UTF8");
 
         QMap<QString, QString> expected = {{"IPTC:City", "Zürich"},
                                            {"IPTC:By-line", "José"},
