@@ -224,13 +224,16 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
         if (directory == 0 && width && height)
             verdict.header = Header{QSize(int(width), int(height))};
         // A strip holds at least one row and a tile covers its own area; eight
-        // planes stored apart is already more than any photo has.
-        const quint64 rows = qMax<quint64>(height, 1);
-        quint64 allowedChunks = rows;
-        if (tileWidth && tileLength)
+        // planes stored apart is already more than any photo has. Directories
+        // that declare no size (some camera makers' own) get only the overall
+        // cap.
+        quint64 allowedChunks = quint64(kMaximumTiffChunks);
+        if (height && tileWidth && tileLength)
             allowedChunks =
-                ((qMax<quint64>(width, 1) + tileWidth - 1) / tileWidth) * ((rows + tileLength - 1) / tileLength);
-        if (chunks > quint64(kMaximumTiffChunks) || chunks > allowedChunks * 8) {
+                ((qMax<quint64>(width, 1) + tileWidth - 1) / tileWidth) * ((height + tileLength - 1) / tileLength) * 8;
+        else if (height)
+            allowedChunks = height * 8;
+        if (chunks > quint64(kMaximumTiffChunks) || chunks > allowedChunks) {
             verdict.plausible = false;
             return verdict;
         }
