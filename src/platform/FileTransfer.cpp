@@ -493,8 +493,11 @@ Status replaceItem(const QString &source, const QString &target, bool move, QStr
         if (displaced.moveToTrash()) {
             const QString inTrash = displaced.fileName();
             if (const int e = renameNoReplace(folder.get(), staged.constData(), folder.get(), to.name.constData())) {
-                // Someone took the name meanwhile: bring the old item back.
-                if (::rename(QFile::encodeName(inTrash).constData(), QFile::encodeName(target).constData()) == 0)
+                // Someone took the name meanwhile: bring the old item back
+                // unless that would overwrite the newcomer (then it stays in
+                // the Trash, where it can still be restored).
+                if (renameNoReplace(AT_FDCWD, QFile::encodeName(inTrash).constData(), folder.get(),
+                                    to.name.constData()) == 0)
                     QFile::remove(trashInfoPath(inTrash));
                 unstage();
                 return failure(e, target);
