@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 using Resolution = FileSystemService::ConflictResolution;
 using namespace FileFaults;
@@ -678,18 +679,25 @@ private Q_SLOTS:
 
     // A move that cannot remove its source fails as a whole: the item it
     // would have replaced stays where it was, as it was.
-    void crossDeviceReplaceKeepsTheTargetWhenTheSourceStays_data()
+    void moveReplaceKeepsTheTargetWhenTheSourceStays_data()
     {
         QTest::addColumn<bool>("isFolder");
-        QTest::newRow("file") << false;
-        QTest::newRow("folder") << true;
+        QTest::addColumn<bool>("otherDevice");
+        QTest::newRow("file from another device") << false << true;
+        QTest::newRow("folder from another device") << true << true;
+        QTest::newRow("file from the same device") << false << false;
+        QTest::newRow("folder from the same device") << true << false;
     }
-    void crossDeviceReplaceKeepsTheTargetWhenTheSourceStays()
+    void moveReplaceKeepsTheTargetWhenTheSourceStays()
     {
         QFETCH(bool, isFolder);
-        ScratchFileSystem card(path("card"));
-        if (!card.isMounted())
-            QSKIP(qPrintable(card.reason()));
+        QFETCH(bool, otherDevice);
+        std::optional<ScratchFileSystem> card;
+        if (otherDevice) {
+            card.emplace(path("card"));
+            if (!card->isMounted())
+                QSKIP(qPrintable(card->reason()));
+        }
         const QString name = isFolder ? "Album" : "a.jpg";
         if (isFolder) {
             TestFiles::createFile(path("card/DCIM/Album/new.jpg"), "from the card");
