@@ -321,6 +321,11 @@ void TestImagePreviewLoader::realFilesDecodeOrFallBack()
     QByteArray jpeg = TestFiles::readAll(photo);
     const QString truncated = TestFiles::createFile(m_dir->filePath("truncated.jpg"), jpeg.left(200));
     const QString missing = m_dir->filePath("gone.jpg");
+    const QString dng = m_dir->filePath("broken-preview.dng");
+    QVERIFY(ImageFixtures::makeDng(dng, 64, 48, ImageFixtures::DngPreview::broken));
+    // An HEIF brand followed by nothing that decodes.
+    const QString heic = TestFiles::createFile(m_dir->filePath("corrupt.heic"),
+                                               QByteArray::fromHex("00000018667479706865696300000000") + jpeg.left(64));
 
     ThumbnailService thumbnails(10);
     ImagePreviewLoader loader(std::make_shared<PreviewImageCache>());
@@ -329,12 +334,12 @@ void TestImagePreviewLoader::realFilesDecodeOrFallBack()
     QCOMPARE(loader.previewImage()->size(), QSize(2400, 1600));
     QCOMPARE(loader.previewImage()->levels().size(), 3); // 2400, 1200, 600
 
-    for (const QString &bad : {empty, text, truncated, missing}) {
+    for (const QString &bad : {empty, text, truncated, missing, dng, heic}) {
         loader.loadImage(bad, thumbnails);
         QTRY_VERIFY2(settled(loader) && loader.currentURL() == bad, qPrintable(bad));
         // Either nothing (the views' failure text) or at most a thumbnail.
         if (loader.previewImage())
-            QVERIFY2(loader.previewImage()->size().width() <= 200 || bad == truncated, qPrintable(bad));
+            QVERIFY2(loader.previewImage()->size().width() <= 200 || bad == truncated || bad == dng, qPrintable(bad));
     }
 }
 
