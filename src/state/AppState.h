@@ -3,6 +3,7 @@
 #include "models/AIAnalysisSettings.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
+#include "services/FileOperationQueue.h"
 #include "services/FileSystemService.h"
 #include "services/MetadataService.h"
 #include "services/PairingService.h"
@@ -35,6 +36,8 @@ public:
     PreferencesState &preferencesState() { return *m_preferencesState; }
     SelectionTracker &selectionTracker() { return *m_selectionTracker; }
     FileSystemService &fileSystemService() { return *m_fileSystemService; }
+    // The explorer's copies, moves and trashing, off the UI thread.
+    FileOperationQueue &fileOperationQueue() { return *m_fileOperationQueue; }
     PairingService &pairingService() { return *m_pairingService; }
     UndoService &undoService() { return *m_undoService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<MetadataService> m_metadataService;
     std::unique_ptr<ThumbnailService> m_thumbnailService;
     std::unique_ptr<ExifToolService> m_exifToolService;
+    std::unique_ptr<FileOperationQueue> m_fileOperationQueue;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

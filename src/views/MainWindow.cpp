@@ -1,7 +1,10 @@
 #include "views/MainWindow.h"
 
 #include "state/AppState.h"
+#include "views/MainMenuBar.h"
+#include "views/MainToolbar.h"
 #include "views/SettingsWindow.h"
+#include "views/explorer/FileCommandPrompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,10 +19,16 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
     setCentralWidget(m_mainView);
 
-    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    QAction *preferences = editMenu->addAction(QStringLiteral("Preferences…"), this, &MainWindow::showSettings);
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setMenuRole(QAction::PreferencesRole);
+    m_menus = new MainMenuBar(
+        appState, menuBar(), [this] { showSettings(); }, [this] { close(); }, this);
+    m_toolbar = new MainToolbar(
+        appState, m_menus->searchAction(), [this] { showSettings(); }, this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    setUnifiedTitleAndToolBarOnMac(true);
+    connect(&appState.undoService(), &UndoService::alertRequested, this,
+            [this](const QString &message, const QString &informativeText) {
+                FileCommandPrompts::showAlert(this, message, informativeText);
+            });
 }
 
 void MainWindow::showSettings()

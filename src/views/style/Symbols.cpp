@@ -59,6 +59,15 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
         {QStringLiteral("camera.aperture"), QString()},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("folder.badge.questionmark"), QString()},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("archivebox.fill"), QString()},
+        {QStringLiteral("clock.fill"), QString()},
+        {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
     };
     return names;
 }
