@@ -2,6 +2,7 @@
 
 #include "explorer/DisplayItemModel.h"
 #include "explorer/ExplorerPaneState.h"
+#include "explorer/InfoSheetRequests.h"
 #include "explorer/PaneCommandHandlers.h"
 #include "explorer/PaneFileCommands.h"
 #include "explorer/PaneSelectionController.h"
@@ -17,9 +18,12 @@
 #include "views/explorer/PathBreadcrumb.h"
 #include "views/explorer/SelectionSummaryBar.h"
 #include "views/style/Labels.h"
+#include "views/info/FileInfoView.h"
+#include "views/info/MetadataEditorView.h"
 
 #include "state/AppState.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,9 +53,13 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_fileCommands = new PaneFileCommands(*m_state, this);
     m_fileCommands->setPrompts(FileCommandPrompts::forPane(this));
     new PaneCommandHandlers(*m_state, *m_selection, *m_fileCommands, this);
+    auto *infoRequests = new InfoSheetRequests(*m_state, this);
+    connect(infoRequests, &InfoSheetRequests::fileInfoRequested, this, &FileExplorerView::showFileInfo);
     connectImageServices();
 
     m_header = new PaneHeaderBar(*m_state, *m_selection, this);
+    m_header->setIndexEditorAvailable(true);
+    connect(m_header, &PaneHeaderBar::indexEditorRequested, this, &FileExplorerView::showIndexEditor);
 
     m_content = new QStackedWidget(this);
     auto *progressPage = new QWidget(m_content);
@@ -160,6 +168,21 @@ void FileExplorerView::showConflictDialog()
         commands->resolveConflicts(resolution);
     });
     dialog->open();
+}
+
+void FileExplorerView::showFileInfo(const DisplayItem &item)
+{
+    auto *sheet = new FileInfoView(m_appState, item, this);
+    sheet->open();
+}
+
+void FileExplorerView::showIndexEditor()
+{
+    const QString folder = m_state->path();
+    if (folder.isEmpty())
+        return;
+    auto *sheet = new MetadataEditorView(QDir(folder).filePath(QStringLiteral("index.md")), this);
+    sheet->open();
 }
 
 void FileExplorerView::pathChanged(const QString &path)

@@ -5,25 +5,29 @@
 #include "views/MainToolbar.h"
 #include "views/SettingsWindow.h"
 #include "views/explorer/FileCommandPrompts.h"
+#include "views/layers/MainLayerHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 
 MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory,
-                       QWidget *parent)
+                       LayerFactories layerFactories, QWidget *parent)
     : QMainWindow(parent), m_appState(appState)
 {
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
     setCentralWidget(m_mainView);
+    m_layerHost = new MainLayerHost(appState, m_mainView->detailColumn(), std::move(layerFactories), this);
 
     m_menus = new MainMenuBar(
         appState, menuBar(), [this] { showSettings(); }, [this] { close(); }, this);
     m_toolbar = new MainToolbar(
         appState, m_menus->searchAction(), [this] { showSettings(); }, this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    // The panes answer "getInfo" with the information sheet.
+    m_menus->setCommandAvailable(MainMenuBar::Command::getInfo, true);
     setUnifiedTitleAndToolBarOnMac(true);
     connect(&appState.undoService(), &UndoService::alertRequested, this,
             [this](const QString &message, const QString &informativeText) {

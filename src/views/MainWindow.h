@@ -1,12 +1,14 @@
 #pragma once
 
 #include "views/MainView.h"
+#include "views/layers/LayerFactories.h"
 
 #include <QMainWindow>
 
 class AppState;
 class MainMenuBar;
 class MainToolbar;
+class MainLayerHost;
 class SettingsWindow;
 
 // The one main window: titled "Quorvela", never smaller than 1200 by 700, with
@@ -21,9 +23,11 @@ public:
     static constexpr int minimumHeight = 700;
 
     MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory = {},
-               QWidget *parent = nullptr);
+               LayerFactories layerFactories = {}, QWidget *parent = nullptr);
 
     MainView *mainView() const { return m_mainView; }
+    // The sheets and overlays over the detail column.
+    MainLayerHost *layerHost() const { return m_layerHost; }
 
     // Shows the Settings window, creating it on first use.
     void showSettings();
@@ -40,4 +44,5 @@ private:
     MainView *m_mainView = nullptr;
     MainMenuBar *m_menus = nullptr;
     MainToolbar *m_toolbar = nullptr;
+    MainLayerHost *m_layerHost = nullptr;
 };

@@ -143,7 +143,7 @@ private Q_SLOTS:
     void commandsWaitForTheirTargets()
     {
         QVERIFY(!menus().renameAction()->isEnabled());
-        QVERIFY(!menus().getInfoAction()->isEnabled());
+        QVERIFY(menus().getInfoAction()->isEnabled()); // the panes open the information sheet
         QVERIFY(!menus().searchAction()->isEnabled());
         QCOMPARE(menus().renameAction()->shortcut().toString(), QStringLiteral("F2"));
         QVERIFY(!toolbar().button("Search")->isEnabled());

@@ -164,7 +164,7 @@ private Q_SLOTS:
         NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
         QTRY_VERIFY(button->isVisible());
         QCOMPARE(button->toolTip(), QStringLiteral("Edit index.md"));
-        QVERIFY(!button->isEnabled()); // the editor is not part of the pane yet
+        QVERIFY(button->isEnabled());
         QDir(path + "/index.md").removeRecursively();
         NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
         QTRY_VERIFY(!button->isVisible());
