@@ -17,9 +17,9 @@
 #include "views/explorer/PaneStatusBar.h"
 #include "views/explorer/PathBreadcrumb.h"
 #include "views/explorer/SelectionSummaryBar.h"
-#include "views/style/Labels.h"
 #include "views/info/FileInfoView.h"
 #include "views/info/MetadataEditorView.h"
+#include "views/style/Labels.h"
 
 #include "state/AppState.h"
 
