@@ -290,3 +290,35 @@ void PaneFileCommands::createNewFolder()
         showError(result.error->message);
     Q_EMIT operationFinished();
 }
+
+void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
+{
+    const QString folder = m_state.path();
+    if (m_busy || folder.isEmpty() || paths.isEmpty())
+        return;
+    // "/" and a folder dropped onto itself or into its own child are refused
+    // before anything moves, with the file service's own error.
+    const QString target = folderIdentity(folder);
+    for (const QString &path : paths) {
+        const QString source = folderIdentity(path);
+        if (source == QStringLiteral("/") || target == source || target.startsWith(source + u'/')) {
+            showError(FileSystemError::operation(FileOperationError::invalidDestination).message);
+            return;
+        }
+    }
+    // A move into the folder that already holds a file leaves that file be.
+    const QStringList sources = isMove ? withoutSourcesIn(paths, folder) : paths;
+    if (sources.isEmpty())
+        return;
+    QPointer<PaneFileCommands> self(this);
+    auto reload = [self] {
+        if (self)
+            self->m_state.loadFiles();
+    };
+    const QList<ConflictInfo> conflicts = m_state.appState().fileSystemService().detectConflicts(sources, folder);
+    if (!conflicts.isEmpty()) {
+        presentConflicts(conflicts, PendingOperation{sources, folder, isMove, reload});
+        return;
+    }
+    runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, reload);
+}

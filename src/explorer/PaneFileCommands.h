@@ -79,6 +79,11 @@ public:
 
     void createNewFolder();
 
+    // Files dropped on the pane: copied (or moved) into its folder, through
+    // the conflict dialog when names collide; the pane reloads after a
+    // complete transfer. Nothing happens without a folder.
+    void dropFiles(const QStringList &paths, bool isMove);
+
     // Copies or moves `urls` into `destination` with `resolution` off the UI
     // thread; records undo for what was done, reports a failure (except a
     // cancellation), and runs `onComplete` after a complete success.

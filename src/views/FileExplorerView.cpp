@@ -13,6 +13,7 @@
 #include "views/explorer/FileConflictDialog.h"
 #include "views/explorer/FolderErrorView.h"
 #include "views/explorer/NoFolderView.h"
+#include "views/explorer/PaneDragDrop.h"
 #include "views/explorer/PaneHeaderBar.h"
 #include "views/explorer/PaneStatusBar.h"
 #include "views/explorer/PathBreadcrumb.h"
@@ -98,6 +99,11 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
           static_cast<QWidget *>(m_noFolder), static_cast<QWidget *>(m_empty), static_cast<QWidget *>(m_errorView),
           m_progress, static_cast<QWidget *>(m_summaryBar), static_cast<QWidget *>(m_statusBar)})
         watched->installEventFilter(this);
+
+    auto *dragDrop = new PaneDragDrop(*m_state, *m_fileCommands, *m_model, this);
+    dragDrop->attachItemView(m_grid);
+    dragDrop->attachItemView(m_list);
+    dragDrop->attachDropTarget(m_empty);
 
     connect(m_noFolder, &NoFolderView::openFolderRequested, m_header, &PaneHeaderBar::openFolderPanel);
     connect(m_errorView, &FolderErrorView::retryRequested, m_state, &ExplorerPaneState::loadFiles);

@@ -517,6 +517,66 @@ private Q_SLOTS:
         QVERIFY(QFile::link(path, m_dir.filePath("link")));
         QCOMPARE(PaneFileCommands::withoutSourcesIn({m_dir.filePath("link") + "/a.jpg"}, path), QStringList{});
     }
+
+    void dropsCopyOrMoveEveryFile()
+    {
+        const QString from = folder("from", {"a.jpg", "b c.jpg", "ü.jpg", "m.jpg"});
+        const QString to = folder("to", {});
+        open(*m_right, to);
+        m_right->commands.dropFiles({from + "/a.jpg", from + "/b c.jpg", from + "/ü.jpg"}, false);
+        waitForIdle(*m_right);
+        QCOMPARE(TestFiles::entryNames(to), (QStringList{"a.jpg", "b c.jpg", "ü.jpg"}));
+        QCOMPARE(undoStack().last().type, Operation::OperationType::copy);
+        QCOMPARE(undoStack().last().sourceURLs.size(), 3);
+        // Shift held: a move.
+        m_right->commands.dropFiles({from + "/m.jpg"}, true);
+        waitForIdle(*m_right);
+        QVERIFY(!QFile::exists(from + "/m.jpg"));
+        QVERIFY(QFile::exists(to + "/m.jpg"));
+        QCOMPARE(undoStack().last().type, Operation::OperationType::move);
+        QTRY_COMPARE(m_right->state.files().size(), 4);
+        // Names that collide go through the dialog; nothing moves before the answer.
+        QSignalSpy dialog(&m_right->commands, &PaneFileCommands::conflictDialogRequested);
+        m_right->commands.dropFiles({from + "/a.jpg"}, true);
+        QCOMPARE(dialog.size(), 1);
+        QVERIFY(QFile::exists(from + "/a.jpg"));
+        m_right->commands.resolveConflicts(Resolution::abort);
+        QVERIFY(QFile::exists(from + "/a.jpg"));
+        QCOMPARE(undoStack().size(), 2);
+        // A drop without a folder does nothing.
+        open(*m_left, {});
+        m_left->commands.dropFiles({from + "/a.jpg"}, false);
+        QVERIFY(!m_left->commands.isBusy());
+    }
+
+    void dropsThatWouldMoveAFolderIntoItselfAreRefused_data()
+    {
+        QTest::addColumn<QString>("dropped"); // relative to the test folder; "/" for the root
+        QTest::addColumn<QString>("paneFolder");
+        QTest::newRow("the root") << "/"
+                                  << "tree/inner";
+        QTest::newRow("onto itself") << "tree"
+                                     << "tree";
+        QTest::newRow("into its own child") << "tree"
+                                            << "tree/inner";
+    }
+    void dropsThatWouldMoveAFolderIntoItselfAreRefused()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, paneFolder);
+        folder("tree/inner", {"x.jpg"});
+        open(*m_left, m_dir.filePath(paneFolder));
+        const QString source = dropped == "/" ? dropped : m_dir.filePath(dropped);
+        for (bool move : {false, true}) {
+            m_left->commands.dropFiles({m_dir.filePath("other.jpg"), source}, move);
+            QVERIFY(!m_left->commands.isBusy());
+            QVERIFY(!m_left->commands.showConflictDialog());
+        }
+        QCOMPARE(m_left->errors, (QStringList{"Invalid destination folder.", "Invalid destination folder."}));
+        QCOMPARE(TestFiles::entryNames(m_dir.filePath("tree")), QStringList{"inner"});
+        QCOMPARE(TestFiles::entryNames(m_dir.filePath("tree/inner")), QStringList{"x.jpg"});
+        QVERIFY(undoStack().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(PaneFileCommandsTest)
