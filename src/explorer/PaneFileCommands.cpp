@@ -322,3 +322,27 @@ void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
     }
     runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, reload);
 }
+
+void PaneFileCommands::duplicateItems(const QList<DisplayItem> &items)
+{
+    const QString folder = m_state.path();
+    if (m_busy || folder.isEmpty())
+        return;
+    QStringList paths;
+    for (const DisplayItem &item : items)
+        for (const FileItem &file : item.files())
+            paths.append(file.path);
+    if (paths.isEmpty())
+        return;
+    setBusy(true);
+    QPointer<PaneFileCommands> self(this);
+    continueOn(m_state.appState().fileOperationQueue().transfer(paths, folder, false, ConflictResolution::keepBoth),
+               this, [self](const FileSystemService::TransferResult &result) {
+                   self->setBusy(false);
+                   if (result.ok())
+                       self->m_state.loadFiles();
+                   else
+                       self->showError(result.error->message);
+                   Q_EMIT self->operationFinished();
+               });
+}

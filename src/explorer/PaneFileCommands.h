@@ -79,6 +79,10 @@ public:
 
     void createNewFolder();
 
+    // Copies each file of the items beside itself under a numbered name; no
+    // undo entry, the selection stays. Stops at the first failure and says so.
+    void duplicateItems(const QList<DisplayItem> &items);
+
     // Files dropped on the pane: copied (or moved) into its folder, through
     // the conflict dialog when names collide; the pane reloads after a
     // complete transfer. Nothing happens without a folder.

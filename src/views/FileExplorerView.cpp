@@ -13,6 +13,7 @@
 #include "views/explorer/FileConflictDialog.h"
 #include "views/explorer/FolderErrorView.h"
 #include "views/explorer/NoFolderView.h"
+#include "views/explorer/PaneContextMenus.h"
 #include "views/explorer/PaneDragDrop.h"
 #include "views/explorer/PaneHeaderBar.h"
 #include "views/explorer/PaneStatusBar.h"
@@ -104,6 +105,11 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     dragDrop->attachItemView(m_grid);
     dragDrop->attachItemView(m_list);
     dragDrop->attachDropTarget(m_empty);
+    m_menus = new PaneContextMenus(
+        *m_state, *m_selection, *m_fileCommands, [this](const DisplayItem &item) { showFileInfo(item); }, this);
+    m_menus->attachItemView(m_grid);
+    m_menus->attachItemView(m_list);
+    m_menus->attachBackground(m_empty);
 
     connect(m_noFolder, &NoFolderView::openFolderRequested, m_header, &PaneHeaderBar::openFolderPanel);
     connect(m_errorView, &FolderErrorView::retryRequested, m_state, &ExplorerPaneState::loadFiles);

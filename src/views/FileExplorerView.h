@@ -17,6 +17,7 @@ class ExplorerListView;
 class ExplorerPaneState;
 class FolderErrorView;
 class NoFolderView;
+class PaneContextMenus;
 class PaneFileCommands;
 class PaneHeaderBar;
 class PaneSelectionController;
@@ -48,6 +49,7 @@ public:
     ExplorerGridView &gridView() const { return *m_grid; }
     ExplorerListView &listView() const { return *m_list; }
     PaneFileCommands &fileCommands() const { return *m_fileCommands; }
+    PaneContextMenus &contextMenus() const { return *m_menus; }
     PathBreadcrumb &breadcrumb() const;
     PaneHeaderBar &headerBar() const { return *m_header; }
     // The row above the content.
@@ -88,6 +90,7 @@ private:
     PaneSelectionController *m_selection = nullptr;
     DisplayItemModel *m_model = nullptr;
     PaneFileCommands *m_fileCommands = nullptr;
+    PaneContextMenus *m_menus = nullptr;
     PaneHeaderBar *m_header = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_progress = nullptr;
