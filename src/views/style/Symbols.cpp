@@ -71,6 +71,16 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("clock.fill"), QString()},
         {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic")},
         {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
+        {QStringLiteral("arrow.up.forward.square"), QString()},
+        {QStringLiteral("arrow.up.forward.app"), QString()},
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut")},
+        {QStringLiteral("plus.square.on.square"), QStringLiteral("edit-copy")},
+        {QStringLiteral("pencil"), QStringLiteral("edit-rename")},
+        {QStringLiteral("link"), QStringLiteral("insert-link")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
+        {QStringLiteral("app"), QStringLiteral("application-x-executable")},
+        {QStringLiteral("ellipsis.circle"), QString()},
     };
     return names;
 }
