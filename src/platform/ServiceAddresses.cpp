@@ -25,6 +25,14 @@ QString releaseBase()
 }
 } // namespace
 
+QStringList keys()
+{
+    QStringList names;
+    for (const char *key : {anthropicKey, openAIKey, geminiKey, ollamaKey, ollamaArchiveKey, ollamaChecksumKey})
+        names.append(QLatin1String(key));
+    return names;
+}
+
 QString defaultAddress(const char *key)
 {
     const QByteArray name(key);

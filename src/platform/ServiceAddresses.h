@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Every address the application speaks to is a setting in the user defaults
@@ -21,6 +22,9 @@ inline constexpr const char *ollamaChecksumKey = "ollamaChecksumURL";
 
 // The pinned release of the local model server that "Install Ollama" fetches.
 inline constexpr const char *pinnedOllamaVersion = "v0.5.7";
+
+// Every address key, in the order above.
+QStringList keys();
 
 // The default of a key: the public address of the service.
 QString defaultAddress(const char *key);
