@@ -135,7 +135,7 @@ void OllamaProcessManager::stop()
 
     QTimer::singleShot(kForcedKillMs, child, [child] {
         if (child && child->state() != QProcess::NotRunning) {
-            QV_LOG_ERROR(QStringLiteral("Force killing Ollama process"), LogCategory::Ollama);
+            logError(QStringLiteral("Force killing Ollama process"), LogCategory::Ollama, __FILE__, "stop()", __LINE__);
             child->kill();
         }
     });
