@@ -55,7 +55,10 @@ QString write(const QString &path, Variant variant)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
+    // The tests narrow the application's search path; the script's own tools
+    // come from the system folders.
     QByteArray script = "#!/bin/sh\n"
+                        "PATH=/usr/bin:/bin; export PATH\n"
                         "here=$(dirname \"$0\")\n"
                         "case \"$1\" in\n"
                         "--version)\n";
