@@ -175,11 +175,13 @@ void extractArchive(const QString &archivePath, const QString &destination)
     archive_read_support_format_tar(reader.get());
     archive_read_support_format_zip(reader.get());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
-    // No owners, no set-id bits, nothing outside the tree.
+    // No owners, no set-id bits, nothing through a link or outside the tree.
+    // Each entry's name is checked below and then placed under `destination`
+    // (an absolute path), so the absolute-path refusal is done here rather
+    // than by libarchive, which would refuse the placed name itself.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                      ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
         failInstall(QStringLiteral("Extraction failed"));
 
