@@ -1,5 +1,8 @@
 #include "platform/SecretStore.h"
 
+// The path-level search (locked and unlocked matches apart) is part of
+// libsecret's "unstable" API, stable in practice since 0.18.
+#define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <libsecret/secret.h>
 
 namespace SecretStore {
@@ -89,13 +92,16 @@ bool existsUnlocked(const QString &service, const QString &account)
     const QByteArray accountText = account.toUtf8();
     g_hash_table_insert(attributes, const_cast<char *>("service"), const_cast<char *>(serviceText.constData()));
     g_hash_table_insert(attributes, const_cast<char *>("account"), const_cast<char *>(accountText.constData()));
-    // SECRET_SEARCH_NONE: neither unlock nor load secrets, so nothing prompts.
-    GList *items = secret_service_search_sync(secretService, schema(), attributes, SECRET_SEARCH_NONE, nullptr, &error);
-    bool found = false;
-    for (GList *item = items; item; item = item->next)
-        if (!secret_item_get_locked(SECRET_ITEM(item->data)))
-            found = true;
-    g_list_free_full(items, g_object_unref);
+    // The service's own search answers with the unlocked and the locked
+    // matches apart; nothing is unlocked or loaded, so nothing prompts, and
+    // no cached item property can be stale.
+    gchar **unlocked = nullptr;
+    gchar **locked = nullptr;
+    const bool searched = secret_service_search_for_dbus_paths_sync(secretService, schema(), attributes, nullptr,
+                                                                     &unlocked, &locked, &error);
+    const bool found = searched && unlocked && unlocked[0];
+    g_strfreev(unlocked);
+    g_strfreev(locked);
     g_hash_table_unref(attributes);
     g_object_unref(secretService);
     fromError(error);
