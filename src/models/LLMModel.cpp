@@ -30,8 +30,8 @@ std::optional<LLMModel> LLMModel::fromJson(const QByteArray &json)
         return std::nullopt;
     const QJsonObject object = document.object();
     LLMModel model;
-    for (const auto &[key, target] : {std::pair{"id", &model.id}, std::pair{"name", &model.name},
-                                      std::pair{"displayName", &model.displayName}}) {
+    for (const auto &[key, target] :
+         {std::pair{"id", &model.id}, std::pair{"name", &model.name}, std::pair{"displayName", &model.displayName}}) {
         const QJsonValue value = object.value(QLatin1String(key));
         if (!value.isString())
             return std::nullopt;

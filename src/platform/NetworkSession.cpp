@@ -65,10 +65,9 @@ void NetworkSession::Worker::start(Job job)
 {
     QNetworkRequest request(job.request.url);
     request.setTransferTimeout(job.request.idleTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         job.request.redirects == HttpRequest::Redirects::none
-                             ? QNetworkRequest::ManualRedirectPolicy
-                             : QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, job.request.redirects == HttpRequest::Redirects::none
+                                                                       ? QNetworkRequest::ManualRedirectPolicy
+                                                                       : QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto &[name, value] : job.request.headers)
         request.setRawHeader(name, value);
 
@@ -155,10 +154,11 @@ void NetworkSession::Worker::start(Job job)
     });
 
     if (state->job.onProgress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [state, status](qint64 received, qint64 total) {
-            if (status() == 200)
-                state->job.onProgress(received, total);
-        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [state, status](qint64 received, qint64 total) {
+                             if (status() == 200)
+                                 state->job.onProgress(received, total);
+                         });
 
     QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, status, feedLines] {
         reply->deleteLater();
@@ -233,7 +233,8 @@ template <typename Start> QFuture<HttpResponse> enqueue(QObject *worker, Start s
     auto promise = std::make_shared<QPromise<HttpResponse>>();
     QFuture<HttpResponse> future = promise->future();
     promise->start();
-    QMetaObject::invokeMethod(worker, [promise, start] { start(promise); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [promise, start] { start(promise); }, Qt::QueuedConnection);
     return future;
 }
 } // namespace
@@ -267,7 +268,8 @@ QFuture<void> NetworkSession::delay(int ms)
     QFuture<void> future = promise->future();
     promise->start();
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, promise, ms] { QTimer::singleShot(ms, worker, [promise] { promise->finish(); }); },
+        m_worker,
+        [worker = m_worker, promise, ms] { QTimer::singleShot(ms, worker, [promise] { promise->finish(); }); },
         Qt::QueuedConnection);
     return future;
 }

@@ -48,8 +48,8 @@ Status store(const QString &service, const QString &account, const QString &labe
 {
     GError *error = nullptr;
     SecretValue *value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
-    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(), value,
-                                      nullptr, &error, "service", service.toUtf8().constData(), "account",
+    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(), value, nullptr,
+                                      &error, "service", service.toUtf8().constData(), "account",
                                       account.toUtf8().constData(), nullptr);
     secret_value_unref(value);
     return fromError(error);
@@ -59,9 +59,9 @@ Status lookup(const QString &service, const QString &account, std::optional<QByt
 {
     GError *error = nullptr;
     secret.reset();
-    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service",
-                                                            service.toUtf8().constData(), "account",
-                                                            account.toUtf8().constData(), nullptr);
+    SecretValue *value =
+        secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", service.toUtf8().constData(),
+                                           "account", account.toUtf8().constData(), nullptr);
     if (value) {
         gsize length = 0;
         const gchar *bytes = secret_value_get(value, &length);
@@ -98,7 +98,7 @@ bool existsUnlocked(const QString &service, const QString &account)
     gchar **unlocked = nullptr;
     gchar **locked = nullptr;
     const bool searched = secret_service_search_for_dbus_paths_sync(secretService, schema(), attributes, nullptr,
-                                                                     &unlocked, &locked, &error);
+                                                                    &unlocked, &locked, &error);
     const bool found = searched && unlocked && unlocked[0];
     g_strfreev(unlocked);
     g_strfreev(locked);

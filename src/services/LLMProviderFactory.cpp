@@ -44,7 +44,8 @@ QFuture<std::shared_ptr<LLMProvider>> LLMProviderFactory::getProvider(LLMProvide
     }
     std::shared_ptr<LLMProvider> provider = makeCloudProvider(type);
     QFuture<QString> key = m_keychain->getAPIKey(type);
-    QFuture<void> keyed = FutureChain::then(key, [provider](const QString &apiKey) { return provider->setAPIKey(apiKey); });
+    QFuture<void> keyed =
+        FutureChain::then(key, [provider](const QString &apiKey) { return provider->setAPIKey(apiKey); });
     return FutureChain::then(keyed, [this, type, provider] {
         QMutexLocker lock(&m_mutex);
         m_providerCache.insert(type, provider);

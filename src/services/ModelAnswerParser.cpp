@@ -76,10 +76,10 @@ const QSet<QString> &stopWords()
 {
     static const QSet<QString> words = [] {
         QSet<QString> set;
-        for (const char *word : {"the",  "a",     "an",    "and",    "or",   "but",   "in",    "on",    "at",
-                                 "to",   "for",   "of",    "with",   "is",   "are",   "was",   "were",  "been",
-                                 "be",   "have",  "has",   "had",    "do",   "does",  "did",   "will",  "would",
-                                 "could", "should", "may", "might",  "can",  "this",  "that",  "these", "those"})
+        for (const char *word :
+             {"the",  "a",    "an",    "and",   "or",     "but",  "in",    "on",   "at",   "to",   "for",   "of",
+              "with", "is",   "are",   "was",   "were",   "been", "be",    "have", "has",  "had",  "do",    "does",
+              "did",  "will", "would", "could", "should", "may",  "might", "can",  "this", "that", "these", "those"})
             set.insert(QString::fromLatin1(word));
         return set;
     }();

@@ -93,8 +93,7 @@ QFuture<QList<OllamaWire::ModelInfo>> OllamaAPIClient::listModels()
 {
     const QUrl target = url("/api/tags");
     if (!target.isValid())
-        return FutureChain::failed<QList<OllamaWire::ModelInfo>>(
-            std::make_exception_ptr(OllamaAPIError::invalidURL()));
+        return FutureChain::failed<QList<OllamaWire::ModelInfo>>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
     HttpRequest request;
     request.url = target;
     request.idleTimeoutMs = kRequestTimeoutMs;

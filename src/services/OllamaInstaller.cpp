@@ -80,8 +80,7 @@ bool linkStaysInside(const QString &entryPath, const QString &target)
         return false;
     const QString folder = QFileInfo(entryPath).path();
     const QString resolved = QDir::cleanPath(folder + u'/' + target);
-    return resolved != QLatin1String("..") && !resolved.startsWith(QLatin1String("../")) &&
-           !resolved.startsWith(u'/');
+    return resolved != QLatin1String("..") && !resolved.startsWith(QLatin1String("../")) && !resolved.startsWith(u'/');
 }
 
 bool isOurLink(const QString &linkPath)
@@ -180,8 +179,7 @@ void extractArchive(const QString &archivePath, const QString &destination)
     // (an absolute path), so the absolute-path refusal is done here rather
     // than by libarchive, which would refuse the placed name itself.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
         failInstall(QStringLiteral("Extraction failed"));
 

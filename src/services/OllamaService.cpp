@@ -169,8 +169,8 @@ QFuture<void> OllamaService::pollServer(qint64 deadlineMs, std::shared_ptr<QElap
 
 QDateTime OllamaService::parseModifiedAt(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.(\d+)(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.(\d+)(Z|[+-]\d{2}:\d{2})$)"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return QDateTime::currentDateTime();

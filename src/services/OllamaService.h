@@ -73,8 +73,7 @@ public:
     // Keyed on the file (path, size, modification time), the model and the
     // prompt, so a re-analysis with another model or prompt, or of a changed
     // file, reaches the server.
-    std::optional<AnalysisResult> cachedAnalysis(const QString &imagePath, const QString &model,
-                                                 const QString &prompt);
+    std::optional<AnalysisResult> cachedAnalysis(const QString &imagePath, const QString &model, const QString &prompt);
     void cacheAnalysis(const QString &imagePath, const QString &prompt, const AnalysisResult &result);
     int cacheSize() const;
     static constexpr int kCacheLimit = 500;

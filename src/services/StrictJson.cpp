@@ -11,8 +11,8 @@ using Kind = JsonDecodingError::Kind;
 
 // The member, or nothing when it is missing or null; `typeName` names what was
 // expected for the error texts.
-std::optional<QJsonValue> member(const QJsonObject &object, const QString &key, const QStringList &path,
-                                 bool required, const QString &typeName)
+std::optional<QJsonValue> member(const QJsonObject &object, const QString &key, const QStringList &path, bool required,
+                                 const QString &typeName)
 {
     const auto found = object.constFind(key);
     if (found == object.constEnd()) {

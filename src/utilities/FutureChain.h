@@ -111,9 +111,8 @@ template <typename T, typename Step> auto thenOn(QObject *context, QFuture<T> fu
     auto promise = std::make_shared<QPromise<U>>();
     QFuture<U> result = promise->future();
     promise->start();
-    future.then(context, [promise, step = std::move(step)](QFuture<T> done) mutable {
-        detail::runStep(done, step, promise);
-    });
+    future.then(context,
+                [promise, step = std::move(step)](QFuture<T> done) mutable { detail::runStep(done, step, promise); });
     return result;
 }
 

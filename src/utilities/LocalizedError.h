@@ -31,6 +31,12 @@ private:
 QString describeError(const std::exception_ptr &error);
 
 // Declares raise() and clone() for a concrete error class.
-#define QV_LOCALIZED_ERROR(Class)                                                                                   \
-    void raise() const override { throw *this; }                                                                   \
-    Class *clone() const override { return new Class(*this); }
+#define QV_LOCALIZED_ERROR(Class)                                                                                      \
+    void raise() const override                                                                                        \
+    {                                                                                                                  \
+        throw *this;                                                                                                   \
+    }                                                                                                                  \
+    Class *clone() const override                                                                                      \
+    {                                                                                                                  \
+        return new Class(*this);                                                                                       \
+    }

@@ -1,8 +1,8 @@
 #include "models/AIAnalysisSettings.h"
 #include "models/AnalysisResult.h"
 #include "models/AvailableVisionModel.h"
-#include "models/LLMModel.h"
 #include "models/InstallationStatus.h"
+#include "models/LLMModel.h"
 #include "models/OllamaModel.h"
 
 #include <QJsonArray>
@@ -122,8 +122,9 @@ private Q_SLOTS:
                                     QStringLiteral("llava:latest"),
                                     QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 789), Qt::UTC)};
         const QByteArray json = result.toJson();
-        QCOMPARE(json, QByteArray("{\"description\":\"A \\\"quoted\\\" barn\\nat dusk\",\"tags\":[\"barn\",\"dusk\",\"barn\"],"
-                                  "\"model\":\"llava:latest\",\"timestamp\":\"2024-05-01T12:34:56.789Z\"}"));
+        QCOMPARE(json, QByteArray(
+                           "{\"description\":\"A \\\"quoted\\\" barn\\nat dusk\",\"tags\":[\"barn\",\"dusk\",\"barn\"],"
+                           "\"model\":\"llava:latest\",\"timestamp\":\"2024-05-01T12:34:56.789Z\"}"));
         QCOMPARE(AnalysisResult::fromJson(json), result);
         // A local time decodes to the same instant.
         AnalysisResult local = result;
@@ -142,21 +143,30 @@ private Q_SLOTS:
 
     void llmModelCoding()
     {
-        const LLMModel full{QStringLiteral("gpt-4o"), QStringLiteral("gpt-4o"), QStringLiteral("GPT-4o"),
-                            LLMProviderType::openai, true, 128000, CostTier::medium};
+        const LLMModel full{QStringLiteral("gpt-4o"),
+                            QStringLiteral("gpt-4o"),
+                            QStringLiteral("GPT-4o"),
+                            LLMProviderType::openai,
+                            true,
+                            128000,
+                            CostTier::medium};
         QCOMPARE(full.toJson(), QByteArray(R"({"id":"gpt-4o","name":"gpt-4o","displayName":"GPT-4o",)"
                                            R"("provider":"OpenAI","isVisionCapable":true,"contextWindow":128000,)"
                                            R"("costTier":"Medium"})"));
         QCOMPARE(LLMModel::fromJson(full.toJson()), full);
-        const LLMModel bare{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("X"), LLMProviderType::ollama,
-                            false, std::nullopt, std::nullopt};
+        const LLMModel bare{
+            QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("X"), LLMProviderType::ollama, false,
+            std::nullopt,        std::nullopt};
         QCOMPARE(bare.toJson(), QByteArray(R"j({"id":"x","name":"x","displayName":"X","provider":"Ollama (Local)",)j"
                                            R"j("isVisionCapable":false})j"));
         QCOMPARE(LLMModel::fromJson(bare.toJson()), bare);
-        QVERIFY(!LLMModel::fromJson(R"({"id":"x","name":"x","displayName":"X","provider":"openai","isVisionCapable":false})"));
+        QVERIFY(!LLMModel::fromJson(
+            R"({"id":"x","name":"x","displayName":"X","provider":"openai","isVisionCapable":false})"));
         QVERIFY(!LLMModel::fromJson(R"({"id":"x","name":"x","displayName":"X","provider":"OpenAI"})"));
-        QVERIFY(!LLMModel::fromJson(R"({"id":"x","name":"x","displayName":"X","provider":"OpenAI","isVisionCapable":false,"costTier":"low"})"));
-        QVERIFY(!LLMModel::fromJson(R"({"id":"x","name":"x","displayName":"X","provider":"OpenAI","isVisionCapable":false,"contextWindow":1.5})"));
+        QVERIFY(!LLMModel::fromJson(
+            R"({"id":"x","name":"x","displayName":"X","provider":"OpenAI","isVisionCapable":false,"costTier":"low"})"));
+        QVERIFY(!LLMModel::fromJson(
+            R"({"id":"x","name":"x","displayName":"X","provider":"OpenAI","isVisionCapable":false,"contextWindow":1.5})"));
     }
 
     void ollamaModelCoding()
@@ -176,8 +186,8 @@ private Q_SLOTS:
     void equalityAndHashesCoverEveryField()
     {
         const QDateTime when(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
-        const AnalysisResult result{QStringLiteral("d"), {QStringLiteral("a"), QStringLiteral("b")},
-                                    QStringLiteral("m"), when};
+        const AnalysisResult result{
+            QStringLiteral("d"), {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("m"), when};
         AnalysisResult reordered = result;
         reordered.tags = {QStringLiteral("b"), QStringLiteral("a")};
         QVERIFY(!(result == reordered));
@@ -185,8 +195,9 @@ private Q_SLOTS:
         QSet<AnalysisResult> results{result, reordered, result};
         QCOMPARE(results.size(), 2);
 
-        const LLMModel model{QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("D"), LLMProviderType::gemini,
-                             true, 10, CostTier::low};
+        const LLMModel model{
+            QStringLiteral("i"), QStringLiteral("n"), QStringLiteral("D"), LLMProviderType::gemini, true, 10,
+            CostTier::low};
         QList<LLMModel> variants(7, model);
         variants[0].id = QStringLiteral("j");
         variants[1].name = QStringLiteral("o");

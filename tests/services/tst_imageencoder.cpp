@@ -1,8 +1,8 @@
-#include "support/ImageFixtures.h"
-#include "support/TestFiles.h"
 #include "services/ImageEncoder.h"
 #include "services/OllamaAPIClient.h"
 #include "services/OllamaAPIError.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -87,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(ready(keys().getAPIKey(LLMProviderType::openai)), QStringLiteral("second"));
         QCOMPARE(itemCount(LLMProviderType::openai), 1);
         // Each provider has its own item.
-        QCOMPARE(failureText(keys().getAPIKey(LLMProviderType::claude)), QStringLiteral("API key not found in the keyring"));
+        QCOMPARE(failureText(keys().getAPIKey(LLMProviderType::claude)),
+                 QStringLiteral("API key not found in the keyring"));
         QVERIFY(ready(keys().hasAPIKey(LLMProviderType::openai)));
         QVERIFY(!ready(keys().hasAPIKey(LLMProviderType::gemini)));
     }
@@ -141,7 +142,8 @@ private Q_SLOTS:
 
     void errorTexts()
     {
-        QCOMPARE(KeychainError::unhandledError(-25299).errorDescription(), QStringLiteral("Keyring error (status: -25299)"));
+        QCOMPARE(KeychainError::unhandledError(-25299).errorDescription(),
+                 QStringLiteral("Keyring error (status: -25299)"));
         QCOMPARE(KeychainError::duplicateItem().errorDescription(),
                  QStringLiteral("API key already exists in the keyring"));
     }

@@ -14,25 +14,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QStringList>("tags");
-        QTest::newRow("tags line") << "A red barn in a field.\nTags: barn, red, field" << "A red barn in a field."
-                                   << QStringList{"barn", "red", "field"};
-        QTest::newRow("keywords after blank line") << "A dog runs.\n\nKeywords: dog, running" << "A dog runs."
-                                                   << QStringList{"dog", "running"};
-        QTest::newRow("case kept") << "tags: Sunset , Beach" << "" << QStringList{"Sunset", "Beach"};
-        QTest::newRow("comma list alone") << "sunset, beach, palm trees" << ""
-                                          << QStringList{"sunset", "beach", "palm trees"};
-        QTest::newRow("empty tag line") << "A view.\nTags:" << "A view." << QStringList{};
-        QTest::newRow("keywords: anywhere") << "A view.\nNote: keywords: a, b" << "A view."
-                                            << QStringList{"keywords: a", "b"};
-        QTest::newRow("duplicates stay") << "x\nTags: a, a" << "x" << QStringList{"a", "a"};
-        QTest::newRow("crlf line ends") << "First line.\r\nSecond.\r\nTags: one, two" << "First line.\r\nSecond."
-                                        << QStringList{"one", "two"};
+        QTest::newRow("tags line") << "A red barn in a field.\nTags: barn, red, field"
+                                   << "A red barn in a field." << QStringList{"barn", "red", "field"};
+        QTest::newRow("keywords after blank line") << "A dog runs.\n\nKeywords: dog, running"
+                                                   << "A dog runs." << QStringList{"dog", "running"};
+        QTest::newRow("case kept") << "tags: Sunset , Beach"
+                                   << "" << QStringList{"Sunset", "Beach"};
+        QTest::newRow("comma list alone") << "sunset, beach, palm trees"
+                                          << "" << QStringList{"sunset", "beach", "palm trees"};
+        QTest::newRow("empty tag line") << "A view.\nTags:"
+                                        << "A view." << QStringList{};
+        QTest::newRow("keywords: anywhere") << "A view.\nNote: keywords: a, b"
+                                            << "A view." << QStringList{"keywords: a", "b"};
+        QTest::newRow("duplicates stay") << "x\nTags: a, a"
+                                         << "x" << QStringList{"a", "a"};
+        QTest::newRow("crlf line ends") << "First line.\r\nSecond.\r\nTags: one, two"
+                                        << "First line.\r\nSecond." << QStringList{"one", "two"};
         // Trailing line breaks are dropped before the last line is taken.
-        QTest::newRow("tag line then line feed") << "A cat.\nTags: cat, sofa\n" << "A cat."
-                                                 << QStringList{"cat", "sofa"};
-        QTest::newRow("tag line then blank lines") << "A cat.\nTags: cat, sofa\r\n\n\n" << "A cat."
-                                                   << QStringList{"cat", "sofa"};
-        QTest::newRow("empty answer") << "" << "" << QStringList{};
+        QTest::newRow("tag line then line feed") << "A cat.\nTags: cat, sofa\n"
+                                                 << "A cat." << QStringList{"cat", "sofa"};
+        QTest::newRow("tag line then blank lines") << "A cat.\nTags: cat, sofa\r\n\n\n"
+                                                   << "A cat." << QStringList{"cat", "sofa"};
+        QTest::newRow("empty answer") << ""
+                                      << "" << QStringList{};
     }
     void parse()
     {
@@ -66,13 +70,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("minimum");
         QTest::addColumn<QStringList>("keywords");
-        QTest::newRow("counts and splits") << "Sun-set over the sea, sea and sand" << 3
-                                           << QStringList{"sea", "sun", "set", "over", "sand"};
+        QTest::newRow("counts and splits")
+            << "Sun-set over the sea, sea and sand" << 3 << QStringList{"sea", "sun", "set", "over", "sand"};
         QTest::newRow("digits are word characters") << "2024 2024 photo" << 3 << QStringList{"2024", "photo"};
         QTest::newRow("only stop words") << "the a an and it is" << 3 << QStringList{};
         QTest::newRow("empty") << "" << 3 << QStringList{};
-        QTest::newRow("service drops 3-letter words") << "Sun-set over the sea, sea and sand" << 4
-                                                      << QStringList{"over", "sand"};
+        QTest::newRow("service drops 3-letter words")
+            << "Sun-set over the sea, sea and sand" << 4 << QStringList{"over", "sand"};
         QTest::newRow("limit of five") << "alpha beta gamma delta epsilon zeta eta" << 3
                                        << QStringList{"alpha", "beta", "gamma", "delta", "epsilon"};
         QTest::newRow("locale-free lower case") << "ÉCOLE école" << 3 << QStringList{"école"};

@@ -57,7 +57,8 @@ private Q_SLOTS:
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         QCOMPARE(body.keys().size(), 4);
         QImage sent;
-        QVERIFY(sent.loadFromData(QByteArray::fromBase64(body.value("images").toArray().first().toString().toLatin1())));
+        QVERIFY(
+            sent.loadFromData(QByteArray::fromBase64(body.value("images").toArray().first().toString().toLatin1())));
         QCOMPARE(sent.size(), QSize(2048, 1365));
     }
 
@@ -67,7 +68,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
         QTest::newRow("500 empty body") << 500 << QByteArray() << QStringLiteral("Ollama server error: ");
-        QTest::newRow("500 not UTF-8") << 500 << QByteArray("\xff\xfe\xfd") << QStringLiteral("Ollama server error: Unknown error");
+        QTest::newRow("500 not UTF-8") << 500 << QByteArray("\xff\xfe\xfd")
+                                       << QStringLiteral("Ollama server error: Unknown error");
         QTest::newRow("404 text") << 404 << QByteArray(R"({"error":"model 'x' not found"})")
                                   << QStringLiteral(R"(Ollama server error: {"error":"model 'x' not found"})");
     }
@@ -150,8 +152,9 @@ private Q_SLOTS:
         QTest::newRow("null name")
             << QByteArray(R"({"models":[{"name":null,"modified_at":"x","size":1,"digest":"d"}]})")
             << QStringLiteral("Ollama server error: Value not found for type String at [models, Index 0, name]");
-        QTest::newRow("not JSON") << QByteArray("<html>")
-                                  << QStringLiteral("Ollama server error: Data corrupted at []: The given data was not valid JSON.");
+        QTest::newRow("not JSON")
+            << QByteArray("<html>")
+            << QStringLiteral("Ollama server error: Data corrupted at []: The given data was not valid JSON.");
     }
     void listModelsDecodingFailures()
     {
@@ -183,20 +186,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("lines");
         QTest::addColumn<QList<double>>("progress");
         QTest::addColumn<QString>("error");
-        QTest::newRow("normal") << QList<QByteArray>{R"({"status":"pulling manifest"})",
-                                                     R"({"status":"downloading","digest":"d","total":200,"completed":50})",
-                                                     "garbage line", "",
-                                                     R"({"status":"downloading","total":0,"completed":0})",
-                                                     R"({"status":"downloading","total":200,"completed":300})",
-                                                     R"({"status":"success"})",
-                                                     R"({"status":"downloading","total":10,"completed":5})"}
-                                << QList<double>{0.25, 1.5, 1.0} << QString();
-        QTest::newRow("error line fails") << QList<QByteArray>{R"({"status":"pulling manifest"})",
-                                                               R"({"error":"pull model manifest: file does not exist"})"}
-                                          << QList<double>{}
-                                          << QStringLiteral("Ollama server error: pull model manifest: file does not exist");
-        QTest::newRow("no success fails") << QList<QByteArray>{R"({"status":"downloading","total":4,"completed":1})"}
-                                          << QList<double>{0.25} << QStringLiteral("Ollama server error: Failed to pull model");
+        QTest::newRow("normal")
+            << QList<QByteArray>{R"({"status":"pulling manifest"})",
+                                 R"({"status":"downloading","digest":"d","total":200,"completed":50})",
+                                 "garbage line",
+                                 "",
+                                 R"({"status":"downloading","total":0,"completed":0})",
+                                 R"({"status":"downloading","total":200,"completed":300})",
+                                 R"({"status":"success"})",
+                                 R"({"status":"downloading","total":10,"completed":5})"}
+            << QList<double>{0.25, 1.5, 1.0} << QString();
+        QTest::newRow("error line fails")
+            << QList<QByteArray>{R"({"status":"pulling manifest"})",
+                                 R"({"error":"pull model manifest: file does not exist"})"}
+            << QList<double>{} << QStringLiteral("Ollama server error: pull model manifest: file does not exist");
+        QTest::newRow("no success fails")
+            << QList<QByteArray>{R"({"status":"downloading","total":4,"completed":1})"} << QList<double>{0.25}
+            << QStringLiteral("Ollama server error: Failed to pull model");
     }
     void pullReportsProgress()
     {

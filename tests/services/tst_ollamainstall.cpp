@@ -159,8 +159,8 @@ private Q_SLOTS:
         const QByteArray second = tarGz(release("0.6.0"));
         serve(second, checksums(second));
         QCOMPARE(install(), QString());
-        QStringList expected{"bin", "bin/ollama", "lib", "lib/ollama", "lib/ollama/current.so",
-                             "lib/ollama/libggml-0.6.0.so"};
+        QStringList expected{
+            "bin", "bin/ollama", "lib", "lib/ollama", "lib/ollama/current.so", "lib/ollama/libggml-0.6.0.so"};
         QCOMPARE(treeOf(OllamaInstaller::installRoot()), expected);
         QCOMPARE(OllamaService::getVersion(OllamaInstaller::userLinkPath()), QStringLiteral("0.6.0"));
     }
@@ -200,19 +200,24 @@ private Q_SLOTS:
         };
         const QByteArray dotdot = withEntry({"bin/../../escaped", "x"});
         QTest::newRow("dot-dot entry") << dotdot << checksums(dotdot) << 200
-                                       << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
+                                       << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
+                                       << downloaded;
         const QByteArray absolute = withEntry({"/tmp/quorvela-absolute-entry", "x"});
         QTest::newRow("absolute entry") << absolute << checksums(absolute) << 200
-                                        << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
+                                        << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
+                                        << downloaded;
         const QByteArray link = withEntry({"lib/outside", {}, 'l', "../../../../etc"});
-        QTest::newRow("link leaving the tree") << link << checksums(link) << 200
-                                               << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
+        QTest::newRow("link leaving the tree")
+            << link << checksums(link) << 200 << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
+            << downloaded;
         const QByteArray absoluteLink = withEntry({"lib/passwd", {}, 'l', "/etc/passwd"});
         QTest::newRow("absolute link") << absoluteLink << checksums(absoluteLink) << 200
-                                       << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
+                                       << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
+                                       << downloaded;
         const QByteArray hardlink = withEntry({"lib/hard", {}, 'h', "../outside"});
-        QTest::newRow("hard link leaving the tree") << hardlink << checksums(hardlink) << 200
-                                                    << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
+        QTest::newRow("hard link leaving the tree")
+            << hardlink << checksums(hardlink) << 200
+            << QStringLiteral("Installation failed: Extraction failed: unsafe entry") << downloaded;
         QTest::newRow("empty archive") << QByteArray() << checksums(QByteArray()) << 200
                                        << QStringLiteral("Installation failed: Extraction failed") << downloaded;
         const QByteArray truncated = good.left(good.size() / 2);
@@ -220,7 +225,8 @@ private Q_SLOTS:
                                            << QStringLiteral("Installation failed: Extraction failed") << downloaded;
         const QByteArray noProgram = tarGz({{"lib/ollama/x.so", "x"}});
         QTest::newRow("no bin/ollama") << noProgram << checksums(noProgram) << 200
-                                       << QStringLiteral("Installation failed: The archive holds no bin/ollama") << downloaded;
+                                       << QStringLiteral("Installation failed: The archive holds no bin/ollama")
+                                       << downloaded;
     }
     void refusedInstalls()
     {

@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(manager.childProcessId(), pid);
         QCOMPARE(FakeOllama::startCount(m_dir->filePath(QStringLiteral("ollama"))), 1);
         // The child's OLLAMA_HOST is ours, whatever the application had.
-        QCOMPARE(FakeOllama::recordedHost(m_dir->filePath(QStringLiteral("ollama"))), QStringLiteral("127.0.0.1:11434"));
+        QCOMPARE(FakeOllama::recordedHost(m_dir->filePath(QStringLiteral("ollama"))),
+                 QStringLiteral("127.0.0.1:11434"));
         qunsetenv("OLLAMA_HOST");
         // Standard-error "Listening on" is informational: no error text.
         QVERIFY(!manager.processError());

@@ -20,7 +20,8 @@ using FakeOllama::Variant;
 namespace QTest {
 template <> inline char *toString(const InstallationStatus &status)
 {
-    return qstrdup(QStringLiteral("%1 %2 %3").arg(status.displayText(), status.path, status.version).toUtf8().constData());
+    return qstrdup(
+        QStringLiteral("%1 %2 %3").arg(status.displayText(), status.path, status.version).toUtf8().constData());
 }
 } // namespace QTest
 
@@ -123,7 +124,8 @@ private Q_SLOTS:
         // A directory counts as found; it cannot answer "--version".
         QDir(m_dir->path()).mkpath(QStringLiteral("dir/ollama"));
         m_service->setStandardPaths({path(QStringLiteral("dir/ollama"))});
-        QCOMPARE(installation(), InstallationStatus::installed(path(QStringLiteral("dir/ollama")), QStringLiteral("unknown")));
+        QCOMPARE(installation(),
+                 InstallationStatus::installed(path(QStringLiteral("dir/ollama")), QStringLiteral("unknown")));
 
         m_service->setStandardPaths({path(QStringLiteral("missing"))});
         QCOMPARE(installation(), InstallationStatus::notInstalled());
@@ -243,7 +245,8 @@ private Q_SLOTS:
         m_peer->script("/api/pull", stream);
         m_peer->script("/api/delete", Answer::json(200, {}));
         QList<double> progress;
-        QFuture<void> pulled = m_service->pullModel(QStringLiteral("llava:7b"), this, [&](double p) { progress.append(p); });
+        QFuture<void> pulled =
+            m_service->pullModel(QStringLiteral("llava:7b"), this, [&](double p) { progress.append(p); });
         QVERIFY(waitFor(pulled));
         QCOMPARE(failureText(pulled), QString());
         QTRY_COMPARE(progress, (QList<double>{0.5, 1.0}));
@@ -269,8 +272,10 @@ private Q_SLOTS:
         QCOMPARE(m_service->cacheSize(), 401);
         QVERIFY(m_service->cachedAnalysis(QStringLiteral("/photos/0.jpg"), QStringLiteral("m"), QStringLiteral("p")));
         QVERIFY(m_service->cachedAnalysis(QStringLiteral("/photos/1.jpg"), QStringLiteral("m"), QStringLiteral("p")));
-        QVERIFY(!m_service->cachedAnalysis(QStringLiteral("/photos/499.jpg"), QStringLiteral("m"), QStringLiteral("p")));
-        QVERIFY(!m_service->cachedAnalysis(QStringLiteral("/photos/400.jpg"), QStringLiteral("m"), QStringLiteral("p")));
+        QVERIFY(
+            !m_service->cachedAnalysis(QStringLiteral("/photos/499.jpg"), QStringLiteral("m"), QStringLiteral("p")));
+        QVERIFY(
+            !m_service->cachedAnalysis(QStringLiteral("/photos/400.jpg"), QStringLiteral("m"), QStringLiteral("p")));
         QVERIFY(m_service->cachedAnalysis(QStringLiteral("/photos/399.jpg"), QStringLiteral("m"), QStringLiteral("p")));
     }
 
@@ -334,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(!available.result());
         QFuture<QList<LLMModel>> noModels = provider.listModels();
         QVERIFY(waitFor(noModels));
-        QCOMPARE(failureText(noModels), QStringLiteral("Ollama server is not running. Please start it from the settings."));
+        QCOMPARE(failureText(noModels),
+                 QStringLiteral("Ollama server is not running. Please start it from the settings."));
         QFuture<QString> down = provider.analyzeImage(image, QStringLiteral("m"), QStringLiteral("p"));
         QVERIFY(waitFor(down));
         QCOMPARE(failureOf<OllamaError>(down)->kind(), OllamaError::Kind::serverNotRunning);
@@ -344,7 +350,8 @@ private Q_SLOTS:
                 return Answer::json(200, kTags);
             return Answer::text(500, "out of memory");
         });
-        QFuture<QString> missing = provider.analyzeImage(path(QStringLiteral("gone.jpg")), QStringLiteral("m"), QStringLiteral("p"));
+        QFuture<QString> missing =
+            provider.analyzeImage(path(QStringLiteral("gone.jpg")), QStringLiteral("m"), QStringLiteral("p"));
         QVERIFY(waitFor(missing));
         QCOMPARE(failureText(missing), QStringLiteral("Failed to analyze image. Please try again."));
         QFuture<QString> failed = provider.analyzeImage(image, QStringLiteral("m"), QStringLiteral("p"));

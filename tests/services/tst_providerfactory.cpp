@@ -134,9 +134,8 @@ private Q_SLOTS:
         // error text, log line, request address or settings file.
         FakeHttpPeer peer;
         peer.setHandler([](const FakeHttpPeer::Request &request) {
-            return FakeHttpPeer::Answer::json(
-                400, R"({"error":{"type":"invalid_request_error","message":"bad key )" +
-                         request.header("Authorization").mid(7) + R"("}})");
+            return FakeHttpPeer::Answer::json(400, R"({"error":{"type":"invalid_request_error","message":"bad key )" +
+                                                       request.header("Authorization").mid(7) + R"("}})");
         });
         ServiceAddresses::setAddress(ServiceAddresses::openAIKey, peer.baseURL().toString());
         QStringList log;

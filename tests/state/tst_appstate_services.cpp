@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         AppState state;
         const QStringList &order = state.constructionOrder();
-        const QStringList expected{"SelectionTracker", "FileSystemService",    "PairingService",    "UndoService",
-                                   "DirectoryWatcher", "OllamaProcessManager", "OllamaService", "LLMProviderFactory"};
+        const QStringList expected{"SelectionTracker", "FileSystemService",    "PairingService", "UndoService",
+                                   "DirectoryWatcher", "OllamaProcessManager", "OllamaService",  "LLMProviderFactory"};
         qsizetype previous = -1;
         for (const QString &name : expected) {
             const qsizetype index = order.indexOf(name);

@@ -11,15 +11,15 @@ namespace FakeOllama {
 
 enum class Variant
 {
-    normal,         // "serve" listens and ends with status 0 on SIGTERM
-    diesOnSignal,   // "serve" listens and is ended by SIGTERM itself (status 15)
-    quiet,          // "serve" says nothing and waits (ended by SIGTERM)
-    crashes,        // "serve" exits with status 1 after a moment
-    ignoresTerm,    // "serve" listens and ignores SIGTERM
-    versionHangs,   // "--version" never ends
-    versionBinary,  // "--version" prints bytes that are not UTF-8
-    versionPlain,   // "--version" prints only "0.6.0"
-    versionEmpty,   // "--version" prints nothing
+    normal,        // "serve" listens and ends with status 0 on SIGTERM
+    diesOnSignal,  // "serve" listens and is ended by SIGTERM itself (status 15)
+    quiet,         // "serve" says nothing and waits (ended by SIGTERM)
+    crashes,       // "serve" exits with status 1 after a moment
+    ignoresTerm,   // "serve" listens and ignores SIGTERM
+    versionHangs,  // "--version" never ends
+    versionBinary, // "--version" prints bytes that are not UTF-8
+    versionPlain,  // "--version" prints only "0.6.0"
+    versionEmpty,  // "--version" prints nothing
 };
 
 // Writes the script to `path` (made executable) and returns the path.

@@ -11,8 +11,13 @@ ClaudeProvider::ClaudeProvider(const QUrl &baseURL) : CloudProvider(baseURL) {}
 QList<LLMModel> ClaudeProvider::builtInModels()
 {
     auto model = [](const char *name, const char *displayName, CostTier tier) {
-        return LLMModel{QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(displayName),
-                        LLMProviderType::claude, true, 200000, tier};
+        return LLMModel{QString::fromLatin1(name),
+                        QString::fromLatin1(name),
+                        QString::fromLatin1(displayName),
+                        LLMProviderType::claude,
+                        true,
+                        200000,
+                        tier};
     };
     return {model("claude-3-5-sonnet-20241022", "Claude 3.5 Sonnet", CostTier::medium),
             model("claude-3-5-haiku-20241022", "Claude 3.5 Haiku", CostTier::low),
@@ -31,15 +36,15 @@ QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QS
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
     const QUrl url = endpoint(messagesPath);
 
-    QFuture<HttpResponse> sent = FutureChain::then(
-        ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
+    QFuture<HttpResponse> sent =
+        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
             if (!url.isValid())
                 throw LLMProviderError::invalidResponse();
-            const QJsonObject image{{QStringLiteral("type"), QStringLiteral("image")},
-                                    {QStringLiteral("source"),
-                                     QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
-                                                 {QStringLiteral("media_type"), QStringLiteral("image/jpeg")},
-                                                 {QStringLiteral("data"), base64}}}};
+            const QJsonObject image{
+                {QStringLiteral("type"), QStringLiteral("image")},
+                {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
+                                                       {QStringLiteral("media_type"), QStringLiteral("image/jpeg")},
+                                                       {QStringLiteral("data"), base64}}}};
             const QJsonObject text{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), prompt}};
             const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
                                       {QStringLiteral("content"), QJsonArray{image, text}}};

@@ -11,8 +11,13 @@ GeminiProvider::GeminiProvider(const QUrl &baseURL) : CloudProvider(baseURL) {}
 QList<LLMModel> GeminiProvider::builtInModels()
 {
     auto model = [](const char *name, const char *displayName, int context, CostTier tier) {
-        return LLMModel{QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(displayName),
-                        LLMProviderType::gemini, true, context, tier};
+        return LLMModel{QString::fromLatin1(name),
+                        QString::fromLatin1(name),
+                        QString::fromLatin1(displayName),
+                        LLMProviderType::gemini,
+                        true,
+                        context,
+                        tier};
     };
     return {model("gemini-2.0-flash-exp", "Gemini 2.0 Flash (Experimental)", 1000000, CostTier::low),
             model("gemini-1.5-pro", "Gemini 1.5 Pro", 2000000, CostTier::medium),
@@ -36,16 +41,17 @@ QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QS
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
     const QUrl url = generateContentURL(model);
 
-    QFuture<HttpResponse> sent = FutureChain::then(
-        ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
+    QFuture<HttpResponse> sent =
+        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
             if (!url.isValid())
                 throw LLMProviderError::invalidResponse();
             const QJsonObject text{{QStringLiteral("text"), prompt}};
-            const QJsonObject image{{QStringLiteral("inlineData"),
-                                     QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("image/jpeg")},
-                                                 {QStringLiteral("data"), base64}}}};
+            const QJsonObject image{
+                {QStringLiteral("inlineData"), QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("image/jpeg")},
+                                                           {QStringLiteral("data"), base64}}}};
             const QJsonObject body{
-                {QStringLiteral("contents"), QJsonArray{QJsonObject{{QStringLiteral("parts"), QJsonArray{text, image}}}}},
+                {QStringLiteral("contents"),
+                 QJsonArray{QJsonObject{{QStringLiteral("parts"), QJsonArray{text, image}}}}},
                 {QStringLiteral("generationConfig"), QJsonObject{{QStringLiteral("maxOutputTokens"), 2048}}}};
             HttpRequest request;
             request.method = "POST";

@@ -14,16 +14,16 @@ namespace {
 
 // Exact identifiers and their display names.
 const std::pair<const char *, const char *> kExactNames[] = {
-    {"gpt-4o", "GPT-4o"},           {"gpt-4o-mini", "GPT-4o Mini"}, {"gpt-4-turbo", "GPT-4 Turbo"},
-    {"gpt-4", "GPT-4"},             {"gpt-3.5-turbo", "GPT-3.5 Turbo"}, {"o1", "o1"},
-    {"o1-mini", "o1 Mini"},         {"o1-preview", "o1 Preview"},   {"chatgpt-4o-latest", "ChatGPT-4o Latest"},
+    {"gpt-4o", "GPT-4o"},   {"gpt-4o-mini", "GPT-4o Mini"},     {"gpt-4-turbo", "GPT-4 Turbo"},
+    {"gpt-4", "GPT-4"},     {"gpt-3.5-turbo", "GPT-3.5 Turbo"}, {"o1", "o1"},
+    {"o1-mini", "o1 Mini"}, {"o1-preview", "o1 Preview"},       {"chatgpt-4o-latest", "ChatGPT-4o Latest"},
 };
 
 // Identifier prefixes, tested in this order.
 const std::pair<const char *, const char *> kPrefixNames[] = {
-    {"gpt-4o-mini-", "GPT-4o Mini"},    {"gpt-4o-", "GPT-4o"},   {"gpt-4-turbo-", "GPT-4 Turbo"},
-    {"gpt-4-vision-", "GPT-4 Vision"},  {"gpt-4-", "GPT-4"},     {"gpt-3.5-turbo-", "GPT-3.5 Turbo"},
-    {"chatgpt-4o-", "ChatGPT-4o"},      {"o1-", "o1"},
+    {"gpt-4o-mini-", "GPT-4o Mini"},   {"gpt-4o-", "GPT-4o"}, {"gpt-4-turbo-", "GPT-4 Turbo"},
+    {"gpt-4-vision-", "GPT-4 Vision"}, {"gpt-4-", "GPT-4"},   {"gpt-3.5-turbo-", "GPT-3.5 Turbo"},
+    {"chatgpt-4o-", "ChatGPT-4o"},     {"o1-", "o1"},
 };
 
 std::optional<QString> exactName(const QString &identifier)
@@ -107,8 +107,13 @@ bool OpenAIProvider::modelIsVisionCapable(const QString &identifier)
 QList<LLMModel> OpenAIProvider::fallbackModels()
 {
     auto model = [](const char *name, const char *displayName, CostTier tier) {
-        return LLMModel{QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(displayName),
-                        LLMProviderType::openai, true, 128000, tier};
+        return LLMModel{QString::fromLatin1(name),
+                        QString::fromLatin1(name),
+                        QString::fromLatin1(displayName),
+                        LLMProviderType::openai,
+                        true,
+                        128000,
+                        tier};
     };
     return {model("gpt-4o", "GPT-4o", CostTier::medium), model("gpt-4o-mini", "GPT-4o Mini", CostTier::low),
             model("gpt-4-turbo", "GPT-4 Turbo", CostTier::high)};
@@ -121,8 +126,8 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
     const QUrl url = endpoint(chatCompletionsPath);
 
-    QFuture<HttpResponse> sent = FutureChain::then(
-        ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
+    QFuture<HttpResponse> sent =
+        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
             if (!url.isValid())
                 throw LLMProviderError::invalidResponse();
             const QJsonObject text{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), prompt}};
@@ -170,13 +175,11 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
             if (error.value(QStringLiteral("message")).isString())
                 message = maskKey(error.value(QStringLiteral("message")).toString(), key);
         }
-        const auto orNil = [](const std::optional<QString> &value) {
-            return value ? *value : QStringLiteral("nil");
-        };
-        logError(QStringLiteral("OpenAI API Error - Status: %1, Type: %2, Code: %3, Message: %4")
-                     .arg(QString::number(response.status), maskKey(orNil(type), key), maskKey(orNil(code), key),
-                          message),
-                 LogCategory::Network, __FILE__, "analyzeImage(url:model:prompt:)", __LINE__);
+        const auto orNil = [](const std::optional<QString> &value) { return value ? *value : QStringLiteral("nil"); };
+        logError(
+            QStringLiteral("OpenAI API Error - Status: %1, Type: %2, Code: %3, Message: %4")
+                .arg(QString::number(response.status), maskKey(orNil(type), key), maskKey(orNil(code), key), message),
+            LogCategory::Network, __FILE__, "analyzeImage(url:model:prompt:)", __LINE__);
 
         switch (response.status) {
         case 400: {
@@ -233,8 +236,8 @@ QFuture<QList<LLMModel>> OpenAIProvider::fetchModelsFromAPI()
                 const QStringList path{QStringLiteral("data"), QStringLiteral("Index %1").arg(i)};
                 const QString id = StrictJson::requiredString(StrictJson::objectAt(data, i, {QStringLiteral("data")}),
                                                               QStringLiteral("id"), path);
-                models.append(LLMModel{id, id, modelDisplayName(id), LLMProviderType::openai,
-                                       modelIsVisionCapable(id), modelContextWindow(id), modelCostTier(id)});
+                models.append(LLMModel{id, id, modelDisplayName(id), LLMProviderType::openai, modelIsVisionCapable(id),
+                                       modelContextWindow(id), modelCostTier(id)});
             }
             sortModelsVisionFirst(models);
             if (models.isEmpty()) {

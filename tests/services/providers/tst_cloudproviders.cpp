@@ -30,8 +30,8 @@ QJsonObject bodyOf(const FakeHttpPeer::Request &request)
 // Header names the client chose itself (Qt adds transport headers of its own).
 QList<QByteArray> ownHeaderNames(const FakeHttpPeer::Request &request)
 {
-    static const QList<QByteArray> transport{"host", "content-length", "connection", "accept-encoding",
-                                             "accept-language", "user-agent"};
+    static const QList<QByteArray> transport{
+        "host", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
     QList<QByteArray> names;
     for (const auto &[name, value] : request.headers)
         if (!transport.contains(name.toLower()))
@@ -127,17 +127,38 @@ private Q_SLOTS:
                                    QString()};
         LLMProviderError error = LLMProviderError::missingAPIKey();
         switch (Kind(kind)) {
-        case Kind::modelAccessDenied: error = LLMProviderError::modelAccessDenied(payloads[0]); break;
-        case Kind::unsupportedParameter: error = LLMProviderError::unsupportedParameter(payloads[1]); break;
-        case Kind::networkError: error = LLMProviderError::networkError(payloads[2]); break;
-        case Kind::serverError: error = LLMProviderError::serverError(payloads[3]); break;
-        case Kind::invalidAPIKey: error = LLMProviderError::invalidAPIKey(); break;
-        case Kind::rateLimitExceeded: error = LLMProviderError::rateLimitExceeded(); break;
-        case Kind::insufficientCredits: error = LLMProviderError::insufficientCredits(); break;
-        case Kind::invalidResponse: error = LLMProviderError::invalidResponse(); break;
-        case Kind::modelNotSupported: error = LLMProviderError::modelNotSupported(); break;
-        case Kind::imageTooLarge: error = LLMProviderError::imageTooLarge(); break;
-        case Kind::missingAPIKey: break;
+        case Kind::modelAccessDenied:
+            error = LLMProviderError::modelAccessDenied(payloads[0]);
+            break;
+        case Kind::unsupportedParameter:
+            error = LLMProviderError::unsupportedParameter(payloads[1]);
+            break;
+        case Kind::networkError:
+            error = LLMProviderError::networkError(payloads[2]);
+            break;
+        case Kind::serverError:
+            error = LLMProviderError::serverError(payloads[3]);
+            break;
+        case Kind::invalidAPIKey:
+            error = LLMProviderError::invalidAPIKey();
+            break;
+        case Kind::rateLimitExceeded:
+            error = LLMProviderError::rateLimitExceeded();
+            break;
+        case Kind::insufficientCredits:
+            error = LLMProviderError::insufficientCredits();
+            break;
+        case Kind::invalidResponse:
+            error = LLMProviderError::invalidResponse();
+            break;
+        case Kind::modelNotSupported:
+            error = LLMProviderError::modelNotSupported();
+            break;
+        case Kind::imageTooLarge:
+            error = LLMProviderError::imageTooLarge();
+            break;
+        case Kind::missingAPIKey:
+            break;
         }
         QCOMPARE(error.errorDescription(), text);
         QVERIFY(error.recoverySuggestion().startsWith(suggestionStart));
@@ -149,9 +170,9 @@ private Q_SLOTS:
     void keysAndAvailability()
     {
         FakeHttpPeer peer;
-        const std::vector<std::shared_ptr<CloudProvider>> providers{
-            std::make_shared<ClaudeProvider>(peer.baseURL()), std::make_shared<OpenAIProvider>(peer.baseURL()),
-            std::make_shared<GeminiProvider>(peer.baseURL())};
+        const std::vector<std::shared_ptr<CloudProvider>> providers{std::make_shared<ClaudeProvider>(peer.baseURL()),
+                                                                    std::make_shared<OpenAIProvider>(peer.baseURL()),
+                                                                    std::make_shared<GeminiProvider>(peer.baseURL())};
         for (const auto &provider : providers) {
             QVERIFY(provider->requiresAPIKey() && !provider->supportsLocalModels());
             QVERIFY(!provider->isAvailable().result());
@@ -192,18 +213,16 @@ private Q_SLOTS:
     void claudeRequestIsExact()
     {
         FakeHttpPeer peer;
-        peer.script("/v1/messages",
-                    Answer::json(200, R"({"content":[{"type":"text","text":"A barn.\nTags: barn"}]})"));
+        peer.script("/v1/messages", Answer::json(200, R"({"content":[{"type":"text","text":"A barn.\nTags: barn"}]})"));
         auto provider = keyed<ClaudeProvider>(peer);
-        QFuture<QString> answer = provider->analyzeImage(m_image, QStringLiteral("claude-3-opus-20240229"),
-                                                         QStringLiteral("Describe"));
+        QFuture<QString> answer =
+            provider->analyzeImage(m_image, QStringLiteral("claude-3-opus-20240229"), QStringLiteral("Describe"));
         QVERIFY(waitFor(answer));
         QCOMPARE(answer.result(), QStringLiteral("A barn.\nTags: barn"));
         QCOMPARE(peer.requests().size(), 1);
         const FakeHttpPeer::Request &request = peer.requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(ownHeaderNames(request),
-                 (QList<QByteArray>{"Content-Type", "x-api-key", "anthropic-version"}));
+        QCOMPARE(ownHeaderNames(request), (QList<QByteArray>{"Content-Type", "x-api-key", "anthropic-version"}));
         QCOMPARE(request.header("x-api-key"), kKey.toUtf8());
         QCOMPARE(request.header("anthropic-version"), QByteArray("2023-06-01"));
         const QJsonObject body = bodyOf(request);
@@ -230,32 +249,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("empty content") << 200 << QByteArray(R"({"content":[]})")
                                        << QStringLiteral("Invalid response from API");
-        QTest::newRow("content not an array") << 200 << QByteArray(R"({"content":"x"})")
-                                              << QStringLiteral("Invalid response from API");
-        QTest::newRow("block without text") << 200 << QByteArray(R"({"content":[{"type":"image"}]})")
-                                            << QStringLiteral("Invalid response from API");
+        QTest::newRow("content not an array")
+            << 200 << QByteArray(R"({"content":"x"})") << QStringLiteral("Invalid response from API");
+        QTest::newRow("block without text")
+            << 200 << QByteArray(R"({"content":[{"type":"image"}]})") << QStringLiteral("Invalid response from API");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringLiteral("Invalid response from API");
         QTest::newRow("nested authentication_error")
             << 401 << QByteArray(R"({"type":"error","error":{"type":"authentication_error","message":"bad"}})")
             << QStringLiteral("Invalid API key");
-        QTest::newRow("flat authentication_error") << 401 << QByteArray(R"({"type":"authentication_error"})")
-                                                   << QStringLiteral("Invalid API key");
+        QTest::newRow("flat authentication_error")
+            << 401 << QByteArray(R"({"type":"authentication_error"})") << QStringLiteral("Invalid API key");
         QTest::newRow("nested rate_limit_error")
             << 429 << QByteArray(R"({"type":"error","error":{"type":"rate_limit_error","message":"slow"}})")
             << QStringLiteral("API rate limit exceeded");
         QTest::newRow("insufficient_quota") << 402 << QByteArray(R"({"error":{"type":"insufficient_quota"}})")
                                             << QStringLiteral("Insufficient API credits");
-        QTest::newRow("nested message") << 500
-                                        << QByteArray(R"({"type":"error","error":{"type":"api_error","message":"Overloaded"}})")
-                                        << QStringLiteral("Server error: Overloaded");
+        QTest::newRow("nested message")
+            << 500 << QByteArray(R"({"type":"error","error":{"type":"api_error","message":"Overloaded"}})")
+            << QStringLiteral("Server error: Overloaded");
         QTest::newRow("error without message") << 500 << QByteArray(R"({"type":"error","error":{"type":"x"}})")
                                                << QStringLiteral("Server error: Unknown error");
-        QTest::newRow("non-JSON error body") << 502 << QByteArray("Bad gateway")
-                                             << QStringLiteral("Server error: Unknown error");
-        QTest::newRow("key echoed")
-            << 400 << (R"({"type":"error","error":{"type":"invalid_request_error","message":"key )" + kKey.toUtf8() + R"( rejected"}})")
-            << QStringLiteral("Server error: key ****CRET rejected");
-        QTest::newRow("redirect is not followed") << 302 << QByteArray() << QStringLiteral("Server error: Unknown error");
+        QTest::newRow("non-JSON error body")
+            << 502 << QByteArray("Bad gateway") << QStringLiteral("Server error: Unknown error");
+        QTest::newRow("key echoed") << 400
+                                    << (R"({"type":"error","error":{"type":"invalid_request_error","message":"key )" +
+                                        kKey.toUtf8() + R"( rejected"}})")
+                                    << QStringLiteral("Server error: key ****CRET rejected");
+        QTest::newRow("redirect is not followed")
+            << 302 << QByteArray() << QStringLiteral("Server error: Unknown error");
     }
     void claudeAnswers()
     {
@@ -298,8 +319,8 @@ private Q_SLOTS:
     {
         FakeHttpPeer peer;
         auto provider = keyed<GeminiProvider>(peer);
-        QFuture<QString> result =
-            provider->analyzeImage(m_dir.filePath(QStringLiteral("missing.jpg")), QStringLiteral("m"), QStringLiteral("p"));
+        QFuture<QString> result = provider->analyzeImage(m_dir.filePath(QStringLiteral("missing.jpg")),
+                                                         QStringLiteral("m"), QStringLiteral("p"));
         QVERIFY(waitFor(result));
         QCOMPARE(failureText(result), QStringLiteral("Failed to load image"));
         QVERIFY(peer.requests().isEmpty());
@@ -319,15 +340,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("gpt-4-0613") << "gpt-4-0613" << "GPT-4 (0613)";
-        QTest::newRow("gpt-3.5-turbo-0125") << "gpt-3.5-turbo-0125" << "GPT-3.5 Turbo (0125)";
-        QTest::newRow("gpt-4o-2024-08-06") << "gpt-4o-2024-08-06" << "GPT-4o (2024-08-06)";
-        QTest::newRow("gpt-4o-mini-2024-07-18") << "gpt-4o-mini-2024-07-18" << "GPT-4o Mini (2024-07-18)";
-        QTest::newRow("o1-2024-12-17") << "o1-2024-12-17" << "o1 (2024-12-17)";
-        QTest::newRow("dall-e-3") << "dall-e-3" << "Dall E 3";
-        QTest::newRow("text-embedding-3-small") << "text-embedding-3-small" << "Text Embedding 3 Small";
-        QTest::newRow("chatgpt-4o-latest") << "chatgpt-4o-latest" << "ChatGPT-4o Latest";
-        QTest::newRow("gpt-4o") << "gpt-4o" << "GPT-4o";
+        QTest::newRow("gpt-4-0613") << "gpt-4-0613"
+                                    << "GPT-4 (0613)";
+        QTest::newRow("gpt-3.5-turbo-0125") << "gpt-3.5-turbo-0125"
+                                            << "GPT-3.5 Turbo (0125)";
+        QTest::newRow("gpt-4o-2024-08-06") << "gpt-4o-2024-08-06"
+                                           << "GPT-4o (2024-08-06)";
+        QTest::newRow("gpt-4o-mini-2024-07-18") << "gpt-4o-mini-2024-07-18"
+                                                << "GPT-4o Mini (2024-07-18)";
+        QTest::newRow("o1-2024-12-17") << "o1-2024-12-17"
+                                       << "o1 (2024-12-17)";
+        QTest::newRow("dall-e-3") << "dall-e-3"
+                                  << "Dall E 3";
+        QTest::newRow("text-embedding-3-small") << "text-embedding-3-small"
+                                                << "Text Embedding 3 Small";
+        QTest::newRow("chatgpt-4o-latest") << "chatgpt-4o-latest"
+                                           << "ChatGPT-4o Latest";
+        QTest::newRow("gpt-4o") << "gpt-4o"
+                                << "GPT-4o";
     }
     void openAIDisplayNames()
     {
@@ -342,17 +372,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tier"); // "" for none
         QTest::addColumn<int>("context");  // 0 for none
         QTest::addColumn<bool>("vision");
-        QTest::newRow("gpt-4o-mini") << "gpt-4o-mini" << "Low" << 128000 << true;
-        QTest::newRow("o1-mini") << "o1-mini" << "Low" << 128000 << false;
-        QTest::newRow("o1-preview") << "o1-preview" << "High" << 128000 << false;
-        QTest::newRow("gpt-4") << "gpt-4" << "High" << 8192 << false;
-        QTest::newRow("gpt-4-0613") << "gpt-4-0613" << "High" << 8192 << false;
-        QTest::newRow("gpt-4-turbo") << "gpt-4-turbo" << "High" << 128000 << true;
-        QTest::newRow("gpt-4-turbo-preview") << "gpt-4-turbo-preview" << "High" << 128000 << true;
-        QTest::newRow("gpt-3.5-turbo-0125") << "gpt-3.5-turbo-0125" << "Low" << 16385 << false;
-        QTest::newRow("dall-e-3") << "dall-e-3" << "" << 0 << false;
-        QTest::newRow("whisper-1") << "whisper-1" << "" << 0 << false;
-        QTest::newRow("any-VISION-model") << "any-VISION-model" << "" << 0 << true;
+        QTest::newRow("gpt-4o-mini") << "gpt-4o-mini"
+                                     << "Low" << 128000 << true;
+        QTest::newRow("o1-mini") << "o1-mini"
+                                 << "Low" << 128000 << false;
+        QTest::newRow("o1-preview") << "o1-preview"
+                                    << "High" << 128000 << false;
+        QTest::newRow("gpt-4") << "gpt-4"
+                               << "High" << 8192 << false;
+        QTest::newRow("gpt-4-0613") << "gpt-4-0613"
+                                    << "High" << 8192 << false;
+        QTest::newRow("gpt-4-turbo") << "gpt-4-turbo"
+                                     << "High" << 128000 << true;
+        QTest::newRow("gpt-4-turbo-preview") << "gpt-4-turbo-preview"
+                                             << "High" << 128000 << true;
+        QTest::newRow("gpt-3.5-turbo-0125") << "gpt-3.5-turbo-0125"
+                                            << "Low" << 16385 << false;
+        QTest::newRow("dall-e-3") << "dall-e-3"
+                                  << "" << 0 << false;
+        QTest::newRow("whisper-1") << "whisper-1"
+                                   << "" << 0 << false;
+        QTest::newRow("any-VISION-model") << "any-VISION-model"
+                                          << "" << 0 << true;
     }
     void openAIRatings()
     {
@@ -383,8 +424,13 @@ private Q_SLOTS:
         const QJsonArray content = body.value("messages").toArray().first().toObject().value("content").toArray();
         QCOMPARE(content[0].toObject().value("text").toString(), QStringLiteral("Describe"));
         QCOMPARE(content[1].toObject().value("type").toString(), QStringLiteral("image_url"));
-        QVERIFY(content[1].toObject().value("image_url").toObject().value("url").toString().startsWith(
-            QStringLiteral("data:image/jpeg;base64,/9j/")));
+        QVERIFY(content[1]
+                    .toObject()
+                    .value("image_url")
+                    .toObject()
+                    .value("url")
+                    .toString()
+                    .startsWith(QStringLiteral("data:image/jpeg;base64,/9j/")));
         QVERIFY(log().isEmpty());
     }
 
@@ -397,31 +443,39 @@ private Q_SLOTS:
         QTest::newRow("model_not_found")
             << 400 << QByteArray(R"({"error":{"type":"invalid_request_error","code":"model_not_found","message":"m"}})")
             << QStringLiteral("Access denied to model 'gpt-x'")
-            << QStringLiteral("OpenAI API Error - Status: 400, Type: invalid_request_error, Code: model_not_found, Message: m");
+            << QStringLiteral(
+                   "OpenAI API Error - Status: 400, Type: invalid_request_error, Code: model_not_found, Message: m");
         QTest::newRow("unsupported_parameter")
-            << 400 << QByteArray(R"({"error":{"code":"unsupported_parameter","message":"max_tokens is not supported"}})")
+            << 400
+            << QByteArray(R"({"error":{"code":"unsupported_parameter","message":"max_tokens is not supported"}})")
             << QStringLiteral("Unsupported parameter: max_tokens is not supported")
-            << QStringLiteral("OpenAI API Error - Status: 400, Type: nil, Code: unsupported_parameter, Message: max_tokens is not supported");
+            << QStringLiteral("OpenAI API Error - Status: 400, Type: nil, Code: unsupported_parameter, Message: "
+                              "max_tokens is not supported");
         QTest::newRow("message says Not Found")
             << 400 << QByteArray(R"({"error":{"type":"invalid_request_error","message":"Model Not Found here"}})")
             << QStringLiteral("Access denied to model 'gpt-x'") << QString();
-        QTest::newRow("other 400") << 400 << QByteArray(R"({"error":{"type":"invalid_request_error","message":"bad image"}})")
+        QTest::newRow("other 400") << 400
+                                   << QByteArray(R"({"error":{"type":"invalid_request_error","message":"bad image"}})")
                                    << QStringLiteral("Server error: bad image") << QString();
         QTest::newRow("401") << 401 << QByteArray("{}") << QStringLiteral("Invalid API key") << QString();
-        QTest::newRow("404") << 404 << QByteArray("{}") << QStringLiteral("Access denied to model 'gpt-x'") << QString();
-        QTest::newRow("429 whatever the body")
-            << 429 << QByteArray(R"({"error":{"type":"insufficient_quota"}})") << QStringLiteral("API rate limit exceeded")
-            << QString();
+        QTest::newRow("404") << 404 << QByteArray("{}") << QStringLiteral("Access denied to model 'gpt-x'")
+                             << QString();
+        QTest::newRow("429 whatever the body") << 429 << QByteArray(R"({"error":{"type":"insufficient_quota"}})")
+                                               << QStringLiteral("API rate limit exceeded") << QString();
         QTest::newRow("403 insufficient_quota") << 403 << QByteArray(R"({"error":{"type":"insufficient_quota"}})")
                                                 << QStringLiteral("Insufficient API credits") << QString();
         QTest::newRow("500 invalid_api_key") << 500 << QByteArray(R"({"error":{"type":"invalid_api_key"}})")
                                              << QStringLiteral("Invalid API key") << QString();
-        QTest::newRow("500 not JSON") << 500 << QByteArray("oops") << QStringLiteral("Server error: Unknown error")
-                                      << QStringLiteral("OpenAI API Error - Status: 500, Type: nil, Code: nil, Message: Unknown error");
+        QTest::newRow("500 not JSON")
+            << 500 << QByteArray("oops") << QStringLiteral("Server error: Unknown error")
+            << QStringLiteral("OpenAI API Error - Status: 500, Type: nil, Code: nil, Message: Unknown error");
         QTest::newRow("key echoed")
-            << 401 << (R"({"error":{"type":"invalid_api_key","message":"Incorrect API key provided: )" + kKey.toUtf8() + R"("}})")
+            << 401
+            << (R"({"error":{"type":"invalid_api_key","message":"Incorrect API key provided: )" + kKey.toUtf8() +
+                R"("}})")
             << QStringLiteral("Invalid API key")
-            << QStringLiteral("OpenAI API Error - Status: 401, Type: invalid_api_key, Code: nil, Message: Incorrect API key provided: ****CRET");
+            << QStringLiteral("OpenAI API Error - Status: 401, Type: invalid_api_key, Code: nil, Message: Incorrect "
+                              "API key provided: ****CRET");
     }
     void openAIErrors()
     {
@@ -447,8 +501,7 @@ private Q_SLOTS:
     void openAIModelList()
     {
         FakeHttpPeer peer;
-        peer.script("/v1/models",
-                    Answer::json(200, R"({"object":"list","data":[{"id":"whisper-1"},{"id":"gpt-4o-mini"},
+        peer.script("/v1/models", Answer::json(200, R"({"object":"list","data":[{"id":"whisper-1"},{"id":"gpt-4o-mini"},
                                  {"id":"dall-e-3"},{"id":"gpt-4o"},{"id":"gpt-4-turbo-preview"}]})"));
         auto provider = keyed<OpenAIProvider>(peer);
         QFuture<QList<LLMModel>> models = provider->listModels();
@@ -471,8 +524,9 @@ private Q_SLOTS:
         QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})")
                                     << QStringLiteral("fetchModelsFromAPI(): No models found in API response");
         QTest::newRow("401") << 401 << QByteArray("{}")
-                             << QStringLiteral("listModels(): Failed to fetch OpenAI models from API: Server error: HTTP "
-                                               "401. Falling back to hardcoded model list");
+                             << QStringLiteral(
+                                    "listModels(): Failed to fetch OpenAI models from API: Server error: HTTP "
+                                    "401. Falling back to hardcoded model list");
         QTest::newRow("not decodable") << 200 << QByteArray(R"({"data":[{"name":"x"}]})") << QString();
     }
     void openAIModelListFallsBack()
@@ -534,8 +588,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("PERMISSION_DENIED") << 403 << QByteArray(R"({"error":{"status":"PERMISSION_DENIED"}})")
-                                           << QStringLiteral("Invalid API key");
+        QTest::newRow("PERMISSION_DENIED")
+            << 403 << QByteArray(R"({"error":{"status":"PERMISSION_DENIED"}})") << QStringLiteral("Invalid API key");
         QTest::newRow("UNAUTHENTICATED") << 401 << QByteArray(R"({"error":{"status":"UNAUTHENTICATED"}})")
                                          << QStringLiteral("Invalid API key");
         QTest::newRow("RESOURCE_EXHAUSTED") << 429 << QByteArray(R"({"error":{"status":"RESOURCE_EXHAUSTED"}})")
@@ -545,13 +599,14 @@ private Q_SLOTS:
         QTest::newRow("message without status") << 500 << QByteArray(R"({"error":{"message":"Backend down"}})")
                                                 << QStringLiteral("Server error: Backend down");
         QTest::newRow("empty body") << 500 << QByteArray() << QStringLiteral("Server error: Unknown error");
-        QTest::newRow("empty candidates") << 200 << QByteArray(R"({"candidates":[]})")
-                                          << QStringLiteral("Invalid response from API");
+        QTest::newRow("empty candidates")
+            << 200 << QByteArray(R"({"candidates":[]})") << QStringLiteral("Invalid response from API");
         QTest::newRow("parts without text") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{}]}}]})")
                                             << QStringLiteral("Invalid response from API");
-        QTest::newRow("key echoed")
-            << 400 << (R"({"error":{"message":"API key )" + kKey.toUtf8() + R"( not valid","status":"FAILED"}})")
-            << QStringLiteral("Server error: API key ****CRET not valid");
+        QTest::newRow("key echoed") << 400
+                                    << (R"({"error":{"message":"API key )" + kKey.toUtf8() +
+                                        R"( not valid","status":"FAILED"}})")
+                                    << QStringLiteral("Server error: API key ****CRET not valid");
     }
     void geminiErrors()
     {
@@ -561,7 +616,8 @@ private Q_SLOTS:
         FakeHttpPeer peer;
         peer.setHandler([&](const FakeHttpPeer::Request &) { return Answer::json(status, body); });
         auto provider = keyed<GeminiProvider>(peer);
-        QFuture<QString> result = provider->analyzeImage(m_image, QStringLiteral("gemini-1.5-pro"), QStringLiteral("p"));
+        QFuture<QString> result =
+            provider->analyzeImage(m_image, QStringLiteral("gemini-1.5-pro"), QStringLiteral("p"));
         QVERIFY(waitFor(result));
         QCOMPARE(failureText(result), error);
         verifyKeyNowhere(failureText(result));
