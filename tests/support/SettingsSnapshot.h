@@ -2,6 +2,7 @@
 
 #include "platform/ServiceAddresses.h"
 #include "platform/UserDefaults.h"
+#include "services/UpdateChecker.h"
 
 #include <QMap>
 #include <QVariant>
@@ -13,7 +14,7 @@ inline QMap<QString, QVariant> settingsSnapshot()
 {
     QMap<QString, QVariant> snapshot;
     QSettings &store = UserDefaults::store();
-    const QStringList addresses = ServiceAddresses::keys();
+    const QStringList addresses = ServiceAddresses::keys() + QStringList{UpdateChecker::serviceHostKey};
     for (const QString &key : store.allKeys())
         if (!addresses.contains(key))
             snapshot.insert(key, store.value(key));
@@ -25,7 +26,7 @@ inline void clearSettings()
 {
     QSettings &store = UserDefaults::store();
     QMap<QString, QVariant> addresses;
-    for (const QString &key : ServiceAddresses::keys())
+    for (const QString &key : ServiceAddresses::keys() + QStringList{UpdateChecker::serviceHostKey})
         if (store.contains(key))
             addresses.insert(key, store.value(key));
     store.clear();

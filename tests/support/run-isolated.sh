@@ -17,6 +17,7 @@ geminiBaseURL=$closed
 ollamaBaseURL=$closed
 ollamaArchiveURL=$closed/ollama-linux-amd64.tgz
 ollamaChecksumURL=$closed/sha256sum.txt
+updateServiceHost=$closed
 CONF
 HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
 XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" TMPDIR="$root/tmp" \
