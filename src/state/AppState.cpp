@@ -40,6 +40,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("ExifToolService");
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
+    m_ollamaProcessManager = new OllamaProcessManager(this);
+    built("OllamaProcessManager");
 
     // Not one of the listed services: the worker of the explorer's transfers.
     m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
@@ -47,6 +49,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
+    // The factory and the rest of the application share one local model service.
+    m_ollamaService = std::make_unique<OllamaService>(m_ollamaProcessManager);
+    built("OllamaService");
+    m_providerFactory = std::make_unique<LLMProviderFactory>(m_ollamaProcessManager, m_ollamaService.get());
+    built("LLMProviderFactory");
 
     m_pairingService->setMetadataService(m_metadataService.get());
     loadAISettings();

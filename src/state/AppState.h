@@ -6,7 +6,10 @@
 #include "services/ExifToolService.h"
 #include "services/FileOperationQueue.h"
 #include "services/FileSystemService.h"
+#include "services/LLMProviderFactory.h"
 #include "services/MetadataService.h"
+#include "services/OllamaProcessManager.h"
+#include "services/OllamaService.h"
 #include "services/PairingService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
@@ -50,6 +53,11 @@ public:
     // The decoded pictures shared by the preview panel and Quick Look. Shared
     // ownership: a decode still running when a view closes may store into it.
     const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
+    // The local model server's child process, its service and the provider
+    // factory that holds the same service.
+    OllamaProcessManager &ollamaProcessManager() { return *m_ollamaProcessManager; }
+    OllamaService &ollamaService() { return *m_ollamaService; }
+    LLMProviderFactory &providerFactory() { return *m_providerFactory; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -110,6 +118,9 @@ private:
     std::unique_ptr<ExifToolService> m_exifToolService;
     std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
     std::unique_ptr<FileOperationQueue> m_fileOperationQueue;
+    OllamaProcessManager *m_ollamaProcessManager = nullptr;
+    std::unique_ptr<OllamaService> m_ollamaService;
+    std::unique_ptr<LLMProviderFactory> m_providerFactory;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;
