@@ -2,8 +2,10 @@
 
 #include "platform/LogError.h"
 #include "platform/UserDefaults.h"
+#include "utilities/ContinueOn.h"
 
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
@@ -30,6 +32,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
+    m_searchService = new SearchService(this);
+    built("SearchService");
+    m_commandService = new CommandService(this);
+    m_commandService->registerCommands();
+    built("CommandService");
     m_thumbnailService = std::make_unique<ThumbnailService>(
         ThumbnailService::kCacheCapacity,
         QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
@@ -40,6 +47,10 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("ExifToolService");
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
+
+    // One listing at a time: a newer refresh waits for the one running and
+    // drops those queued before it.
+    m_searchIndexPool.setMaxThreadCount(1);
 
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
@@ -123,4 +134,31 @@ QList<FileItem> AppState::listDirectoryItems(const QString &folder)
 {
     FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
     return listing.error ? QList<FileItem>() : std::move(listing.value);
+}
+
+void AppState::refreshSearchIndex()
+{
+    const quint64 generation = ++m_searchRefreshGeneration;
+    // The facts of the old index would only compete with the listing for the disk.
+    m_searchService->cancelMetadataFill();
+    const QString left = m_navigationState->leftPanePath();
+    const QString right = m_navigationState->rightPanePath();
+    QFuture<std::optional<SearchIndex>> listing = QtConcurrent::run(&m_searchIndexPool, [this, generation, left,
+                                                                                         right] {
+        // Refreshes queue up behind one another; one already superseded is skipped.
+        if (m_searchRefreshGeneration.load() != generation)
+            return std::optional<SearchIndex>();
+        QList<FileItem> files;
+        if (!left.isEmpty())
+            files += listDirectoryItems(left);
+        if (!right.isEmpty())
+            files += listDirectoryItems(right);
+        return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
+    });
+    continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {
+        if (!index || generation != m_searchRefreshGeneration.load())
+            return;
+        m_searchService->indexFiles(*index);
+        m_searchService->fillMetadataCache();
+    });
 }
