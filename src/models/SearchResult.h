@@ -23,9 +23,9 @@ struct SearchResult
     QUuid id;
     SearchResultType type = SearchResultType::command;
     QString title;
-    std::optional<QString> subtitle; // none for commands
-    QString icon;                    // symbol name
-    std::optional<Command> command;  // for a command row
+    std::optional<QString> subtitle;  // none for commands
+    QString icon;                     // symbol name
+    std::optional<Command> command;   // for a command row
     std::optional<FileItem> fileItem; // for a file row
 
     bool operator==(const SearchResult &other) const { return id == other.id; }

@@ -41,10 +41,7 @@ QList<CommandRow> commandTable()
          "square.grid.2x2",
          {"view", "grid", "list", "toggle view", "switch view"},
          A::toggleViewMode},
-        {"Show Photos Only",
-         "photo",
-         {"photos", "photos only", "filter photos", "images only"},
-         A::showPhotosOnly},
+        {"Show Photos Only", "photo", {"photos", "photos only", "filter photos", "images only"}, A::showPhotosOnly},
         {"Show All Files", "doc.on.doc", {"all files", "show all", "all", "no filter"}, A::showAllFiles},
         {"Show Combined (RAW+Photo)",
          "square.stack.3d.up",
@@ -60,8 +57,8 @@ void CommandService::registerCommands()
 {
     QList<Command> commands;
     for (const CommandRow &row : commandTable())
-        commands.append(Command{makeUuid(), QString::fromUtf8(row.name), row.keywords, QString::fromUtf8(row.icon),
-                                row.action});
+        commands.append(
+            Command{makeUuid(), QString::fromUtf8(row.name), row.keywords, QString::fromUtf8(row.icon), row.action});
     m_commands = commands;
     Q_EMIT commandsChanged();
 }

@@ -25,9 +25,9 @@ struct SearchFacts
     // The facts of one index entry, as the search compares them.
     struct Entry
     {
-        qsizetype entry = 0;  // its number in the index
-        QString modelKey;     // the camera model as a search key; empty when unknown
-        QString isoText;      // the ISO value in decimal; empty when unknown
+        qsizetype entry = 0; // its number in the index
+        QString modelKey;    // the camera model as a search key; empty when unknown
+        QString isoText;     // the ISO value in decimal; empty when unknown
     };
 
     // What a fill read, by cache key; absent for files that are not images.

@@ -143,18 +143,18 @@ void AppState::refreshSearchIndex()
     m_searchService->cancelMetadataFill();
     const QString left = m_navigationState->leftPanePath();
     const QString right = m_navigationState->rightPanePath();
-    QFuture<std::optional<SearchIndex>> listing = QtConcurrent::run(&m_searchIndexPool, [this, generation, left,
-                                                                                         right] {
-        // Refreshes queue up behind one another; one already superseded is skipped.
-        if (m_searchRefreshGeneration.load() != generation)
-            return std::optional<SearchIndex>();
-        QList<FileItem> files;
-        if (!left.isEmpty())
-            files += listDirectoryItems(left);
-        if (!right.isEmpty())
-            files += listDirectoryItems(right);
-        return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
-    });
+    QFuture<std::optional<SearchIndex>> listing =
+        QtConcurrent::run(&m_searchIndexPool, [this, generation, left, right] {
+            // Refreshes queue up behind one another; one already superseded is skipped.
+            if (m_searchRefreshGeneration.load() != generation)
+                return std::optional<SearchIndex>();
+            QList<FileItem> files;
+            if (!left.isEmpty())
+                files += listDirectoryItems(left);
+            if (!right.isEmpty())
+                files += listDirectoryItems(right);
+            return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
+        });
     continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {
         if (!index || generation != m_searchRefreshGeneration.load())
             return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/AIAnalysisSettings.h"
-#include "services/DirectoryWatcher.h"
 #include "services/CommandService.h"
+#include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileSystemService.h"
 #include "services/MetadataService.h"

@@ -33,8 +33,7 @@ void setFilter(AppState &appState, FileTypeFilter filter)
 SearchPaletteState::SearchPaletteState(AppState &appState, QObject *parent) : QObject(parent), m_appState(appState)
 {
     connect(&appState.searchService(), &SearchService::indexedFilesChanged, this, &SearchPaletteState::updateResults);
-    connect(&appState.searchService(), &SearchService::metadataCacheChanged, this,
-            &SearchPaletteState::updateResults);
+    connect(&appState.searchService(), &SearchService::metadataCacheChanged, this, &SearchPaletteState::updateResults);
     connect(&appState.commandService(), &CommandService::commandsChanged, this, &SearchPaletteState::updateResults);
 }
 

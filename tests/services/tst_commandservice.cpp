@@ -116,7 +116,8 @@ private Q_SLOTS:
 
     void nameTestsComeBeforeKeywordTests()
     {
-        Command command{QUuid::createUuid(), QStringLiteral("Show Raw Pairs"), {"raw"}, "x", CommandAction::showCombined};
+        Command command{
+            QUuid::createUuid(), QStringLiteral("Show Raw Pairs"), {"raw"}, "x", CommandAction::showCombined};
         QCOMPARE(command.relevanceScore(QStringLiteral("raw")), 60);
         command.name = QStringLiteral("Pairs");
         QCOMPARE(command.relevanceScore(QStringLiteral("RAW")), 70);

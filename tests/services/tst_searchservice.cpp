@@ -78,9 +78,11 @@ private Q_SLOTS:
         QCOMPARE(ranked(service, "sunset.jpg"),
                  (Ranked{{"sunset.jpg", 110}, {"sunset.jpg", 100}, {"my_sunset.jpg", 60}}));
         // A photo that merely contains the query stays below any name that starts with it.
-        QCOMPARE(ranked(service, "sunset"),
-                 (Ranked{{"sunset", 100}, {"sunset.jpg", 90}, {"sunset.jpg", 80}, {"sunset_notes.txt", 80},
-                         {"my_sunset.jpg", 60}}));
+        QCOMPARE(ranked(service, "sunset"), (Ranked{{"sunset", 100},
+                                                    {"sunset.jpg", 90},
+                                                    {"sunset.jpg", 80},
+                                                    {"sunset_notes.txt", 80},
+                                                    {"my_sunset.jpg", 60}}));
     }
 
     void queriesAtTheEdges_data()

@@ -1,10 +1,11 @@
 #include "views/layers/LayerFactories.h"
 
 #include "state/AppState.h"
+#include "views/search/SearchView.h"
 
 LayerFactories makeLayerFactories(AppState &appState)
 {
-    Q_UNUSED(appState);
     LayerFactories factories;
+    factories.search = [&appState](QWidget *parent) { return new SearchView(appState, parent); };
     return factories;
 }

@@ -62,6 +62,14 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
         {QStringLiteral("camera.aperture"), QString()},
+        {QStringLiteral("pencil"), QString()},
+        {QStringLiteral("plus.square"), QString()},
+        {QStringLiteral("checkmark.square"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("folder.badge.plus"), QStringLiteral("folder-new")},
+        {QStringLiteral("folder.badge.gearshape"), QString()},
+        {QStringLiteral("doc"), QString()},
+        {QStringLiteral("command"), QString()},
+        {QStringLiteral("xmark.circle.fill"), QString()},
     };
     return names;
 }
