@@ -3,6 +3,7 @@
 #include "views/search/SearchResultRowDelegate.h"
 #include "views/search/SearchResultsModel.h"
 
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 
@@ -68,4 +69,11 @@ void SearchResultListView::centreResult(int result)
     m_scroll->setStartValue(current);
     m_scroll->setEndValue(target);
     m_scroll->start();
+}
+
+void SearchResultListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Recorded before the base class reports the click, which may run a row.
+    m_lastRelease = event->globalPosition();
+    QListView::mouseReleaseEvent(event);
 }

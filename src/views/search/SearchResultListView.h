@@ -23,8 +23,14 @@ public:
     void centreResult(int result);
     // Where a running scroll animation ends (the current position when none runs).
     int scrollTarget() const;
+    // Where the last click on the list was let go, in screen coordinates.
+    QPointF lastReleasePosition() const { return m_lastRelease; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     SearchResultsModel &m_model;
     QPropertyAnimation *m_scroll = nullptr;
+    QPointF m_lastRelease;
 };

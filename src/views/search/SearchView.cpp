@@ -270,7 +270,7 @@ void SearchView::rowClicked(const QModelIndex &index)
     const QVariant result = index.data(SearchResultsModel::ResultNumberRole);
     if (!result.isValid() || m_state->isClosed())
         return;
-    ClickThroughGuard::arm(QCursor::pos());
+    ClickThroughGuard::arm(m_list->lastReleasePosition());
     closingAction([number = result.toInt()](SearchPaletteState &state) { state.executeResultAt(number); });
 }
 
