@@ -130,7 +130,7 @@ private Q_SLOTS:
         }
         SearchService service;
         service.indexFiles(files);
-        for (const QString &query : {"a", "ab", "b.", "abc", "c.jpg", "ba", ".", "aaaa", "cr2", "A"}) {
+        for (const QString &query : QStringList{"a", "ab", "b.", "abc", "c.jpg", "ba", ".", "aaaa", "cr2", "A"}) {
             QCOMPARE(paths(service.searchFiles(query)), plainSearch(service, query));
             const QList<SearchResult> limited = service.searchResults(query, 20);
             QCOMPARE(limited.size(), std::min<qsizetype>(20, service.searchFiles(query).size()));
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(FakeItems::names(service.searchFiles("0")), (QStringList{"DSC_0001.NEF", "IMG_0002.JPG"}));
         QVERIFY(service.fileMatches(canon, "r5"));
         QVERIFY(!service.fileMatches(named, "r5"));
-        for (const QString &query : {"eos", "z 6", "100", "0", "nikon", "jpg"})
+        for (const QString &query : QStringList{"eos", "z 6", "100", "0", "nikon", "jpg"})
             QCOMPARE(paths(service.searchFiles(query)), plainSearch(service, query));
 
         // Facts follow the files when the index is rebuilt in another order.
