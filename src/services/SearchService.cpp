@@ -110,10 +110,14 @@ std::vector<qsizetype> SearchService::rankedMatches(const QString &query, qsizet
         const QString &keys = m_index.keys();
         const QStringMatcher matcher(queryKey);
         const qsizetype queryLength = queryKey.size();
+        // A single character is found fastest by the vectorised character search.
+        const auto find = [&](qsizetype from) {
+            return queryLength == 1 ? QStringView(keys).indexOf(queryKey.front(), from) : matcher.indexIn(keys, from);
+        };
         qsizetype entry = 0;
         qsizetype from = 0;
         for (;;) {
-            const qsizetype at = matcher.indexIn(keys, from);
+            const qsizetype at = find(from);
             if (at < 0)
                 break;
             while (m_index.keyStart(entry + 1) <= at)

@@ -148,11 +148,12 @@ void AppState::refreshSearchIndex()
             // Refreshes queue up behind one another; one already superseded is skipped.
             if (m_searchRefreshGeneration.load() != generation)
                 return std::optional<SearchIndex>();
-            QList<FileItem> files;
-            if (!left.isEmpty())
-                files += listDirectoryItems(left);
-            if (!right.isEmpty())
-                files += listDirectoryItems(right);
+            // The two folders are listed side by side: a listing is mostly
+            // waiting for the file system, and the panes may be on different disks.
+            QFuture<QList<FileItem>> rightListing =
+                QtConcurrent::run([right] { return right.isEmpty() ? QList<FileItem>() : listDirectoryItems(right); });
+            QList<FileItem> files = left.isEmpty() ? QList<FileItem>() : listDirectoryItems(left);
+            files.append(rightListing.result());
             return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
         });
     continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {

@@ -19,11 +19,10 @@ SearchResultListView::SearchResultListView(SearchResultsModel &model, QWidget *p
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(false);
-    // The panel's own background shows through.
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // Opaque, in the panel's colour: a repaint of the rows then stops here
+    // instead of repainting the backdrop and the panes beneath it.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
 
     m_scroll = new QPropertyAnimation(verticalScrollBar(), "value", this);
     m_scroll->setDuration(scrollDurationMs);

@@ -60,6 +60,26 @@ QString oneLine(const QFontMetrics &metrics, const QString &text, int width)
 }
 } // namespace
 
+SearchResultRowDelegate::SearchResultRowDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_headerFont(headerFont()), m_titleFont(titleFont()), m_subtitleFont(subtitleFont()),
+      m_returnFont(returnFont())
+{
+    m_headerTextHeight = QFontMetrics(m_headerFont).height();
+    m_titleHeight = QFontMetrics(m_titleFont).height();
+    m_subtitleHeight = QFontMetrics(m_subtitleFont).height();
+    m_returnWidth = QFontMetrics(m_returnFont).horizontalAdvance(returnSymbol);
+}
+
+QPixmap SearchResultRowDelegate::symbol(const QString &name, int side, const QColor &color,
+                                        qreal devicePixelRatio) const
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(side).arg(color.rgba()).arg(devicePixelRatio);
+    auto found = m_symbols.constFind(key);
+    if (found == m_symbols.constEnd())
+        found = m_symbols.insert(key, Style::symbolIcon(name, color).pixmap(QSize(side, side), devicePixelRatio));
+    return *found;
+}
+
 QSize SearchResultRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int width = option.rect.width();
@@ -67,14 +87,14 @@ QSize SearchResultRowDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     case Kind::spacer:
         return {width, SearchResultsModel::bottomInset};
     case Kind::header:
-        return {width, index.data(SearchResultsModel::TopInsetRole).toInt() + 2 * headerVerticalInset +
-                           QFontMetrics(headerFont()).height()};
+        return {width,
+                index.data(SearchResultsModel::TopInsetRole).toInt() + 2 * headerVerticalInset + m_headerTextHeight};
     case Kind::result:
         break;
     }
-    int text = QFontMetrics(titleFont()).height();
+    int text = m_titleHeight;
     if (index.data(SearchResultsModel::SubtitleRole).isValid())
-        text += textSpacing + QFontMetrics(subtitleFont()).height();
+        text += textSpacing + m_subtitleHeight;
     return {width, 2 * verticalInset + std::max(tileSize, text)};
 }
 
@@ -105,13 +125,13 @@ void SearchResultRowDelegate::paintHeader(QPainter *painter, const QStyleOptionV
     painter->fillRect(band, withOpacity(Style::color(Style::ColorRole::separator, palette), headerBandOpacity));
 
     const QColor secondary = Style::color(Style::ColorRole::secondary, palette);
-    const QFont font = headerFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(m_headerFont);
     const int symbolSize = metrics.ascent();
     const QRect content = band.adjusted(horizontalInset, headerVerticalInset, -horizontalInset, -headerVerticalInset);
     const QRect symbol(content.left(), content.center().y() - symbolSize / 2, symbolSize, symbolSize);
-    Style::symbolIcon(index.data(SearchResultsModel::SymbolRole).toString(), secondary).paint(painter, symbol);
-    painter->setFont(font);
+    painter->drawPixmap(symbol.topLeft(), this->symbol(index.data(SearchResultsModel::SymbolRole).toString(),
+                                                       symbolSize, secondary, painter->device()->devicePixelRatioF()));
+    painter->setFont(m_headerFont);
     painter->setPen(secondary);
     const QRect text = content.adjusted(symbolSize + metrics.averageCharWidth(), 0, 0, 0);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -139,16 +159,14 @@ void SearchResultRowDelegate::paintResult(QPainter *painter, const QStyleOptionV
     tilePath.addRoundedRect(QRectF(tile), tileRadius, tileRadius);
     painter->fillPath(tilePath,
                       isCommand ? withOpacity(accent, commandTileOpacity) : withOpacity(secondary, fileTileOpacity));
-    const QRect symbol(tile.center().x() - tileSymbolSize / 2 + 1, tile.center().y() - tileSymbolSize / 2 + 1,
-                       tileSymbolSize, tileSymbolSize);
-    Style::symbolIcon(index.data(SearchResultsModel::SymbolRole).toString(), isCommand ? accent : secondary)
-        .paint(painter, symbol);
+    const QPoint symbolAt(tile.center().x() - tileSymbolSize / 2 + 1, tile.center().y() - tileSymbolSize / 2 + 1);
+    painter->drawPixmap(symbolAt, symbol(index.data(SearchResultsModel::SymbolRole).toString(), tileSymbolSize,
+                                         isCommand ? accent : secondary, painter->device()->devicePixelRatioF()));
 
     int right = rect.right() - horizontalInset;
     if (isCommand) {
-        const QFont font = returnFont();
-        const int width = QFontMetrics(font).horizontalAdvance(returnSymbol);
-        painter->setFont(font);
+        const int width = m_returnWidth;
+        painter->setFont(m_returnFont);
         painter->setPen(Style::color(Style::ColorRole::tertiary, palette));
         painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignCenter, returnSymbol);
         right -= width + itemSpacing;
@@ -156,20 +174,19 @@ void SearchResultRowDelegate::paintResult(QPainter *painter, const QStyleOptionV
 
     const int left = tile.right() + 1 + itemSpacing;
     const int width = std::max(0, right - left);
-    const QFont title = titleFont();
-    const QFontMetrics titleMetrics(title);
+    const QFontMetrics titleMetrics(m_titleFont);
     const QVariant subtitle = index.data(SearchResultsModel::SubtitleRole);
-    const QFontMetrics subtitleMetrics(subtitleFont());
+    const QFontMetrics subtitleMetrics(m_subtitleFont);
     const int textHeight = titleMetrics.height() + (subtitle.isValid() ? textSpacing + subtitleMetrics.height() : 0);
     int top = rect.center().y() - textHeight / 2 + 1;
-    painter->setFont(title);
+    painter->setFont(m_titleFont);
     painter->setPen(Style::color(Style::ColorRole::primary, palette));
     painter->drawText(QRect(left, top, width, titleMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       oneLine(titleMetrics, index.data(Qt::DisplayRole).toString(), width));
     if (subtitle.isValid()) {
         top += titleMetrics.height() + textSpacing;
-        painter->setFont(subtitleFont());
+        painter->setFont(m_subtitleFont);
         painter->setPen(secondary);
         painter->drawText(QRect(left, top, width, subtitleMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 // Paints the palette's rows: a result row (icon tile, title and subtitle,
@@ -22,12 +25,25 @@ public:
     static constexpr int textSpacing = 2;
     static constexpr int headerVerticalInset = 8;
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit SearchResultRowDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    // A symbol drawn at `side` points in `color`, made once: rows are painted
+    // at every keystroke, and drawing a symbol means rendering its SVG.
+    QPixmap symbol(const QString &name, int side, const QColor &color, qreal devicePixelRatio) const;
     void paintHeader(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintResult(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    QFont m_headerFont;
+    QFont m_titleFont;
+    QFont m_subtitleFont;
+    QFont m_returnFont;
+    int m_headerTextHeight = 0;
+    int m_titleHeight = 0;
+    int m_subtitleHeight = 0;
+    int m_returnWidth = 0;
+    mutable QHash<QString, QPixmap> m_symbols;
 };

@@ -196,11 +196,16 @@ void SearchView::showContent()
     m_hint->setVisible(!hasRows && !hasQuery);
     m_empty->setVisible(!hasRows && hasQuery);
     m_list->setVisible(hasRows);
+    // Lays the rows out now rather than at the next turn of the event loop,
+    // so the list is measured and painted within this keystroke.
+    if (hasRows && m_list->isVisible())
+        m_list->doItemsLayout();
     placePanel();
 }
 
 void SearchView::placePanel()
 {
+    const QRect before = m_panel->geometry();
     const int width = std::min(panelWidth, std::max(1, this->width() - 2 * minimumMargin));
     m_panel->setFixedWidth(width);
     if (m_list->isVisibleTo(this)) {
@@ -214,7 +219,29 @@ void SearchView::placePanel()
     const int panelHeight = std::min(m_panel->layout()->sizeHint().height(), std::max(1, height() - 2 * minimumMargin));
     m_panel->setFixedHeight(panelHeight);
     m_panel->move((this->width() - width) / 2, (height() - panelHeight) / 2);
-    update();
+    m_panel->layout()->activate();
+    clipListToPanel();
+    // Only the panel and its shadow, before and after, need painting again;
+    // the backdrop elsewhere stays as it is.
+    if (m_panel->geometry() != before) {
+        const QMargins shadow(shadowMargin, shadowMargin, shadowMargin, shadowMargin + shadowOffsetY);
+        update(QRegion(before.marginsAdded(shadow)) + QRegion(m_panel->geometry().marginsAdded(shadow)));
+    }
+}
+
+void SearchView::clipListToPanel()
+{
+    // The list paints its own background, so typing repaints neither the
+    // backdrop nor what lies under the palette; only the panel's rounded
+    // corners, which the list reaches at the bottom, are left to the panel.
+    QWidget *viewport = m_list->viewport();
+    if (!m_list->isVisibleTo(this) || viewport->size().isEmpty())
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(m_panel->rect()), panelRadius, panelRadius);
+    const QPoint offset = viewport->mapTo(m_panel, QPoint(0, 0));
+    const QRegion inside(shape.translated(-offset).toFillPolygon().toPolygon());
+    viewport->setMask(inside.intersected(viewport->rect()));
 }
 
 void SearchView::resizeEvent(QResizeEvent *event)

@@ -65,6 +65,7 @@ private:
     // Shows the hint, the empty-result panel or the list, sized to the rows.
     void showContent();
     void placePanel();
+    void clipListToPanel();
     void rowClicked(const QModelIndex &index);
     // Runs `action` on the palette state and, once it has closed the palette
     // without opening another tool, gives the focus back to the active pane.
