@@ -96,7 +96,7 @@ private:
     static QPoint centreOfRow(SearchView *view, int row)
     {
         const QModelIndex index = view->resultsModel()->index(row);
-        QTest::qWaitFor([&] { return !view->resultList()->visualRect(index).isEmpty(); });
+        static_cast<void>(QTest::qWaitFor([&] { return !view->resultList()->visualRect(index).isEmpty(); }));
         return view->resultList()->visualRect(index).center();
     }
 
