@@ -237,8 +237,11 @@ void SearchView::clipListToPanel()
     QWidget *viewport = m_list->viewport();
     if (!m_list->isVisibleTo(this) || viewport->size().isEmpty())
         return;
+    // A mask has no partial pixels: it keeps off a little more than the corner,
+    // so the panel's own smoothed edge shows there.
+    constexpr qreal maskSlack = 2;
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(m_panel->rect()), panelRadius, panelRadius);
+    shape.addRoundedRect(QRectF(m_panel->rect()), panelRadius + maskSlack, panelRadius + maskSlack);
     const QPoint offset = viewport->mapTo(m_panel, QPoint(0, 0));
     const QRegion inside(shape.translated(-offset).toFillPolygon().toPolygon());
     viewport->setMask(inside.intersected(viewport->rect()));
