@@ -69,7 +69,10 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("folder.badge.gearshape"), QString()},
         {QStringLiteral("doc"), QString()},
         {QStringLiteral("command"), QString()},
-        {QStringLiteral("xmark.circle.fill"), QString()},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
     };
     return names;
 }
