@@ -13,6 +13,9 @@
 ExplorerPaneState::ExplorerPaneState(AppState &appState, PaneIdentifier pane, QObject *parent)
     : QObject(parent), m_appState(appState), m_pane(pane)
 {
+    // The palette's index covers the folders on screen: every folder load of
+    // either pane re-indexes both.
+    connect(this, &ExplorerPaneState::listingApplied, &appState, [&appState] { appState.refreshSearchIndex(); });
 }
 
 ExplorerPaneState::~ExplorerPaneState() = default;

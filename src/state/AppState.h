@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AIAnalysisSettings.h"
+#include "services/CommandService.h"
 #include "preview/PreviewImageCache.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
@@ -11,6 +12,7 @@
 #include "services/OllamaProcessManager.h"
 #include "services/OllamaService.h"
 #include "services/PairingService.h"
+#include "services/SearchService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
 #include "state/NavigationState.h"
@@ -20,7 +22,9 @@
 #include "state/UIModalState.h"
 
 #include <QObject>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 // The root of the application's state: built once at start-up and handed to
@@ -43,6 +47,8 @@ public:
     // The explorer's copies, moves and trashing, off the UI thread.
     FileOperationQueue &fileOperationQueue() { return *m_fileOperationQueue; }
     PairingService &pairingService() { return *m_pairingService; }
+    SearchService &searchService() { return *m_searchService; }
+    CommandService &commandService() { return *m_commandService; }
     UndoService &undoService() { return *m_undoService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
     MetadataService &metadataService() { return *m_metadataService; }
@@ -90,6 +96,14 @@ public:
     // empty when the folder cannot be listed.
     static QList<FileItem> listDirectoryItems(const QString &folder);
 
+    // Re-indexes the palette's files: the entries of the left pane's folder,
+    // then those of the right pane's (each when set), duplicates kept. The
+    // folders are listed on a worker; the result replaces the search index on
+    // the UI thread unless a newer refresh has started meanwhile, so an older
+    // listing never replaces a newer one. Never fails: a folder that cannot
+    // be listed contributes nothing.
+    void refreshSearchIndex();
+
     // The order in which the constructor built the owned objects, by type name.
     const QStringList &constructionOrder() const { return m_constructionOrder; }
 
@@ -111,6 +125,8 @@ private:
     SelectionTracker *m_selectionTracker = nullptr;
     FileSystemService *m_fileSystemService = nullptr;
     PairingService *m_pairingService = nullptr;
+    SearchService *m_searchService = nullptr;
+    CommandService *m_commandService = nullptr;
     UndoService *m_undoService = nullptr;
     DirectoryWatcher *m_directoryWatcher = nullptr;
     std::unique_ptr<MetadataService> m_metadataService;
@@ -124,4 +140,8 @@ private:
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;
+    // The newest refresh of the search index; older ones are dropped.
+    std::atomic<quint64> m_searchRefreshGeneration = 0;
+    // Declared last: destroyed first, waiting for a listing still running.
+    QThreadPool m_searchIndexPool;
 };

@@ -2,10 +2,12 @@
 
 #include "state/AppState.h"
 #include "views/preview/QuickLookPreviewView.h"
+#include "views/search/SearchView.h"
 
 LayerFactories makeLayerFactories(AppState &appState)
 {
     LayerFactories factories;
+    factories.search = [&appState](QWidget *parent) { return new SearchView(appState, parent); };
     factories.quickLook = [&appState](QWidget *parent) -> QWidget * {
         return new QuickLookPreviewView(appState, parent);
     };
