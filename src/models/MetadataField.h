@@ -13,3 +13,10 @@ struct MetadataField
 
     bool operator==(const MetadataField &) const = default;
 };
+
+// Whether a tag holds a date (its key contains "date" in any case), so its
+// editor offers a date picker.
+inline bool isDateFieldKey(const QString &key)
+{
+    return key.contains(QLatin1String("date"), Qt::CaseInsensitive);
+}
