@@ -32,6 +32,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
+    m_templateService = new TemplateService(QStringLiteral("savedTemplatesV2"), this);
+    built("TemplateService");
     m_searchService = new SearchService(this);
     built("SearchService");
     m_commandService = new CommandService(this);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/AIAnalysisSettings.h"
-#include "services/CommandService.h"
 #include "preview/PreviewImageCache.h"
+#include "services/CommandService.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileOperationQueue.h"
@@ -13,6 +13,7 @@
 #include "services/OllamaService.h"
 #include "services/PairingService.h"
 #include "services/SearchService.h"
+#include "services/TemplateService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
 #include "state/NavigationState.h"
@@ -50,6 +51,8 @@ public:
     SearchService &searchService() { return *m_searchService; }
     CommandService &commandService() { return *m_commandService; }
     UndoService &undoService() { return *m_undoService; }
+    // The user's templates, stored under "savedTemplatesV2".
+    TemplateService &templateService() { return *m_templateService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
     MetadataService &metadataService() { return *m_metadataService; }
     ThumbnailService &thumbnailService() { return *m_thumbnailService; }
@@ -127,6 +130,7 @@ private:
     PairingService *m_pairingService = nullptr;
     SearchService *m_searchService = nullptr;
     CommandService *m_commandService = nullptr;
+    TemplateService *m_templateService = nullptr;
     UndoService *m_undoService = nullptr;
     DirectoryWatcher *m_directoryWatcher = nullptr;
     std::unique_ptr<MetadataService> m_metadataService;
