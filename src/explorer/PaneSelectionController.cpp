@@ -4,8 +4,11 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/SelectionFilters.h"
 
+#include "platform/FileNames.h"
+#include "platform/LogError.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
+#include "services/FileOperationError.h"
 #include "state/AppState.h"
 
 #include <QDesktopServices>
@@ -76,8 +79,15 @@ void PaneSelectionController::handleDoubleTap(const DisplayItem &item)
         m_state.setSelection({});
         return;
     }
+    const FileItem &file = item.primaryFile();
+    // Encoded, such a path names another file; opening it would show that one.
+    if (!FileNames::isRepresentable(file.path)) {
+        QV_LOG_ERROR(fileOperationErrorText(FileOperationError::unrepresentableName, {file.path}),
+                     LogCategory::FileManager);
+        return;
+    }
     if (m_fileOpener)
-        m_fileOpener(item.primaryFile().url());
+        m_fileOpener(file.url());
 }
 
 void PaneSelectionController::goBack()

@@ -1,6 +1,7 @@
 #include "services/ThumbnailService.h"
 
 #include "models/FileType.h"
+#include "platform/FileNames.h"
 #include "platform/ImageLoader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -73,6 +74,9 @@ QFuture<std::optional<QImage>> ThumbnailService::loadThumbnail(const QString &pa
 
 std::optional<QImage> ThumbnailService::generateThumbnail(const QString &path) const
 {
+    // Such a path, encoded, names another file: its picture is not this one's.
+    if (!FileNames::isRepresentable(path))
+        return std::nullopt;
     const int maxPixelSize = std::max(m_thumbnailSize.width(), m_thumbnailSize.height());
     QImage image = m_decoder(path, maxPixelSize);
     if (image.isNull())
