@@ -135,6 +135,7 @@ void PaneSelectionController::navigateSelection(NavigationDirection direction, Q
     if (target > last)
         return;
     selectDisplayItems(items[target], modifiers & Qt::ShiftModifier);
+    Q_EMIT keyboardTargetChanged(target);
 }
 
 void PaneSelectionController::selectDisplayItems(const DisplayItem &target, bool extend)

@@ -10,6 +10,7 @@
 
 #include "state/AppState.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,6 +95,15 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
         if (m_state->isActivePane() != m_wasActive) {
             m_wasActive = !m_wasActive;
             update();
+            // A pane made active by other means than a click in it (the other
+            // pane was hidden) takes the keys from the other pane; focus
+            // elsewhere (a text field) is left where it is.
+            QWidget *focus = QApplication::focusWidget();
+            FileExplorerView *owner = nullptr;
+            for (QWidget *w = focus; w && !owner; w = w->parentWidget())
+                owner = qobject_cast<FileExplorerView *>(w);
+            if (m_wasActive && (!focus || (owner && owner != this)))
+                takeFocus();
         }
     });
     connect(m_breadcrumb, &PathBreadcrumb::navigateRequested, m_state,
@@ -117,11 +127,16 @@ void FileExplorerView::pathChanged(const QString &path)
         return;
     m_shownPath = path;
     m_breadcrumb->setPath(path);
+    m_focusWhenShown = true;
     m_state->loadFiles();
 }
 
 void FileExplorerView::updateContent()
 {
+    // The grid or list gives up the focus while the progress or a message
+    // shows; it takes it back once the items show again.
+    if (m_content->currentWidget() && m_content->currentWidget()->hasFocus())
+        m_focusWhenShown = true;
     if (m_state->isLoading()) {
         m_content->setCurrentWidget(m_progress);
     } else if (m_state->error()) {
@@ -131,9 +146,21 @@ void FileExplorerView::updateContent()
         QWidget *items = m_state->viewMode() == ViewMode::grid ? static_cast<QWidget *>(m_grid) : m_list;
         const bool hadFocus = m_content->currentWidget() && m_content->currentWidget()->hasFocus();
         m_content->setCurrentWidget(items);
-        if (hadFocus)
+        if (hadFocus || (m_focusWhenShown && m_state->isActivePane()))
             items->setFocus();
+        // Before the first listing has started, the folder is still to come.
+        if (m_hasLoaded || m_state->path().isEmpty())
+            m_focusWhenShown = false;
     }
+}
+
+void FileExplorerView::takeFocus()
+{
+    QWidget *shown = m_content->currentWidget();
+    if (shown == m_grid || shown == m_list)
+        shown->setFocus();
+    else
+        m_focusWhenShown = true; // once the folder has loaded
 }
 
 void FileExplorerView::showEvent(QShowEvent *event)

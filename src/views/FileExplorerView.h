@@ -52,6 +52,8 @@ private:
     void connectImageServices();
     void pathChanged(const QString &path);
     void updateContent();
+    // Gives the keyboard focus to what the pane shows (the grid or the list).
+    void takeFocus();
 
     AppState &m_appState;
     const PaneIdentifier m_pane;
@@ -68,4 +70,7 @@ private:
     QString m_shownPath;
     bool m_hasLoaded = false;
     bool m_wasActive = false;
+    // Set at launch and by a folder change: once the folder is shown, the
+    // active pane takes the keyboard focus, so arrow keys work at once.
+    bool m_focusWhenShown = true;
 };

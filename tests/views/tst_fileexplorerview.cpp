@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
@@ -409,6 +411,87 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Space);
         QCOMPARE(selectedNames(state), (QStringList{"p8.jpg", "p9.jpg"}));
         QCOMPARE(quickLook.size(), 0);
+    }
+
+    // Arrow keys work without a click first: the active pane holds the
+    // focus at launch and takes it back after each folder change.
+    void activePaneHoldsTheFocus()
+    {
+        const QString path = folder("focus", {"Inner/", "a.jpg"});
+        TestFiles::createFile(path + "/Inner/b.jpg", "x");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        layout->addWidget(field);
+        m_appState->navigationState().setLeftPanePath(path);
+        auto *pane = new FileExplorerView(*m_appState, PaneIdentifier::left, &window);
+        layout->addWidget(pane);
+        window.resize(640, 480);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(!pane->state().isLoading());
+        QTRY_VERIFY(pane->gridView().hasFocus());
+        QTest::keyClick(&pane->gridView(), Qt::Key_Right);
+        QCOMPARE(selectedNames(pane->state()), QStringList{"Inner"});
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        m_appState->navigationState().setLeftPanePath(path + "/Inner");
+        QTRY_COMPARE(shownNames(pane->state()), QStringList{"b.jpg"});
+        QTRY_VERIFY(pane->gridView().hasFocus());
+
+        // A reload keeps the focus in the pane, also in the list.
+        pane->state().setViewMode(ViewMode::list);
+        QTRY_VERIFY(pane->listView().hasFocus());
+        pane->state().loadFiles();
+        QTRY_VERIFY(!pane->state().isLoading());
+        QTRY_VERIFY(pane->listView().hasFocus());
+        m_appState->fileSystemService().waitForListings();
+    }
+
+    // A keyboard step scrolls its target into view with the least scroll:
+    // none while it shows, to the bottom edge going down, the top edge going up.
+    void keyboardStepsScrollTheTargetIntoView_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("grid") << true;
+        QTest::newRow("list") << false;
+    }
+    void keyboardStepsScrollTheTargetIntoView()
+    {
+        QFETCH(bool, grid);
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names.append(QStringLiteral("s%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        auto pane = makePane(folder(grid ? "scrollgrid" : "scrolllist", names), {500, 300});
+        ExplorerPaneState &state = pane->state();
+        if (!grid)
+            state.setViewMode(ViewMode::list);
+        QAbstractItemView &view = grid ? static_cast<QAbstractItemView &>(pane->gridView()) : pane->listView();
+        QTRY_VERIFY(state.gridItemsPerRow() >= 2 || !grid);
+        view.setFocus();
+        const auto selectedRow = [&state] {
+            for (int row = 0; row < state.displayItems().size(); ++row)
+                if (state.isSelected(state.displayItems()[row]))
+                    return row;
+            return -1;
+        };
+        const auto targetRect = [&] { return view.visualRect(view.model()->index(selectedRow(), 0)); };
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&view, Qt::Key_Down);
+            QVERIFY2(view.viewport()->rect().contains(targetRect()), qPrintable(QString::number(i)));
+        }
+        QVERIFY(view.verticalScrollBar()->value() > 0);
+        // Going down brought it just to the bottom edge.
+        QVERIFY(targetRect().bottom() > view.viewport()->height() - targetRect().height());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&view, Qt::Key_Up);
+            QVERIFY(view.viewport()->rect().contains(targetRect()));
+        }
+        QVERIFY(targetRect().top() < targetRect().height());
     }
 
     void arrowKeysInTheList()

@@ -23,6 +23,8 @@ ExplorerListView::ExplorerListView(PaneSelectionController &selection, DisplayIt
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new ListRowDelegate(this));
     setModel(&model);
+    connect(&selection, &PaneSelectionController::keyboardTargetChanged, this,
+            [this](int row) { scrollTo(m_model.index(row), QAbstractItemView::EnsureVisible); });
 }
 
 void ExplorerListView::mousePressEvent(QMouseEvent *event)
