@@ -107,6 +107,7 @@ void ExplorerPaneState::loadFiles()
 void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
 {
     m_files = files;
+    m_filesOrder = SortOrder::name;
     sortFiles();
     m_isLoading = false;
     Q_EMIT contentStateChanged();
@@ -125,7 +126,8 @@ void ExplorerPaneState::handleLoadError(const QString &error)
 
 void ExplorerPaneState::sortFiles()
 {
-    m_files = sortedListing(m_files, m_sortOrder);
+    m_files = orderedListing(std::move(m_files), m_filesOrder, m_sortOrder);
+    m_filesOrder = m_sortOrder;
     updateDisplayItems();
 }
 

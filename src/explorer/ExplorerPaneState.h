@@ -77,6 +77,8 @@ public:
 
     // Lists the folder (or empties the pane when it has none).
     void loadFiles();
+    // `files` as the file service lists them: folders first, then files,
+    // each in name order.
     void applyLoadedFiles(const QList<FileItem> &files);
     void handleLoadError(const QString &error);
     // Orders `files` by the sort order, then rebuilds the display items.
@@ -110,6 +112,8 @@ private:
     AppState &m_appState;
     const PaneIdentifier m_pane;
     QList<FileItem> m_files;
+    // The order m_files is in, so it is sorted only when that differs.
+    SortOrder m_filesOrder = SortOrder::name;
     QList<DisplayItem> m_displayItems;
     bool m_isLoading = false;
     std::optional<QString> m_error;

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -275,6 +276,12 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
     const int fd = ::dirfd(dir);
     const QString prefix = path.endsWith(u'/') ? path : path + u'/';
     QList<FileItem> items;
+    // Room for about as many entries as the folder's own size suggests (a
+    // directory entry takes some 24 to 40 bytes), so a large folder's list is
+    // not grown and moved a dozen times.
+    struct stat folderStat;
+    if (::fstat(fd, &folderStat) == 0 && folderStat.st_size > 0)
+        items.reserve(qsizetype(std::min<off_t>(folderStat.st_size / 32, 1 << 20)));
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
