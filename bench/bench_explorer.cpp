@@ -112,10 +112,25 @@ int main(int argc, char *argv[])
         selections.append(timer.nsecsElapsed() / 1e6);
     }
 
+    // Ctrl-click one item in and out of a selection of every photo: the cost
+    // must not grow with the selection's size.
+    QList<double> toggles;
+    pane.selection().selectAllFiles();
+    QCoreApplication::processEvents();
+    for (int run = 0; run < selectionRuns; ++run) {
+        QCoreApplication::processEvents();
+        timer.start();
+        pane.selection().handleItemClick(items[run % 24], Qt::ControlModifier);
+        toggles.append(timer.nsecsElapsed() / 1e6);
+    }
+    const qsizetype selectedAtEnd = pane.state().selection().size();
+
     std::printf("explorer: %d photos, grid 1200x800\n", photoCount);
     std::printf("  folder set to first painted grid: median %.1f ms (goal < 150 ms, %d runs)\n", median(loads),
                 loadRuns);
     std::printf("  one-item selection change to repaint: median %.2f ms (goal < 5 ms, %d runs)\n", median(selections),
                 selectionRuns);
+    std::printf("  Ctrl-click with %lld of %d selected: median %.3f ms (goal < 1 ms, %d runs)\n",
+                qlonglong(selectedAtEnd), photoCount, median(toggles), selectionRuns);
     return 0;
 }

@@ -42,6 +42,11 @@ void ExplorerPaneState::setSelection(const QSet<FileItem> &selection)
     m_appState.selectionState().setPaneSelection(m_pane, selection);
 }
 
+void ExplorerPaneState::changeSelection(const QList<FileItem> &added, const QList<FileItem> &removed)
+{
+    m_appState.selectionState().changePaneSelection(m_pane, added, removed);
+}
+
 void ExplorerPaneState::setViewMode(ViewMode mode)
 {
     if (m_viewMode == mode)
@@ -157,6 +162,31 @@ void ExplorerPaneState::rebuildDisplayItemIndex()
 void ExplorerPaneState::syncSelectedDisplayItemIDs()
 {
     const QSet<FileItem> &selected = selection();
+    if (const std::optional<SelectionState::Change> &change = m_appState.selectionState().currentChange()) {
+        // Only the display items of the changed files can change: one whose
+        // file left the selection stays selected while another of its files
+        // (the other half of a pair) is still selected.
+        QSet<QUuid> turnedOn;
+        QSet<QUuid> turnedOff;
+        for (const FileItem &file : change->added)
+            if (const std::optional<QUuid> id = m_index.displayItemIDForPath(file.path))
+                turnedOn.insert(*id);
+        for (const FileItem &file : change->removed) {
+            const std::optional<QUuid> id = m_index.displayItemIDForPath(file.path);
+            const std::optional<int> row = id ? m_index.rowOf(*id) : std::nullopt;
+            if (!row || turnedOn.contains(*id))
+                continue;
+            bool stillSelected = false;
+            for (const FileItem &other : m_displayItems[*row].files())
+                stillSelected = stillSelected || selected.contains(other);
+            if (!stillSelected)
+                turnedOff.insert(*id);
+        }
+        m_selectedDisplayItemIDs.subtract(turnedOff);
+        m_selectedDisplayItemIDs.unite(turnedOn);
+        m_appState.selectionTracker().changeFlags(m_pane, turnedOn, turnedOff);
+        return;
+    }
     m_selectedDisplayItemIDs = m_index.displayIdsOf(selected);
     m_appState.selectionTracker().updateSelection(selected, m_index.pathToDisplayItemID(), m_pane);
 }

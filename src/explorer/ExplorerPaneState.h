@@ -42,6 +42,9 @@ public:
     void setPath(const QString &path);
     const QSet<FileItem> &selection() const;
     void setSelection(const QSet<FileItem> &selection);
+    // Adds and removes a few files; costs what the change costs, whatever
+    // the selection's size.
+    void changeSelection(const QList<FileItem> &added, const QList<FileItem> &removed);
 
     const QList<FileItem> &files() const { return m_files; }
     const QList<DisplayItem> &displayItems() const { return m_displayItems; }

@@ -337,6 +337,44 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QStringList{state.displayItems()[1].primaryFile().path});
     }
 
+    // A Ctrl-click changes the selection in place; the selected ids and the
+    // row flags end exactly where a full recount would put them, pairs
+    // included (a pair stays selected while one of its files is).
+    void ctrlClicksInALargeSelectionKeepIdsAndFlagsExact()
+    {
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        auto pane = makePane(folder("toggle", {"IMG_1.JPG", "IMG_1.CR2", "b.jpg", "c.jpg", "Sub/"}));
+        ExplorerPaneState &state = pane->state();
+        const auto consistent = [&] {
+            if (state.selectedDisplayItemIDs() != state.index().displayIdsOf(state.selection()))
+                return false;
+            for (const DisplayItem &item : state.displayItems())
+                if (m_appState->selectionTracker().isSelected(item.id(), PaneIdentifier::left) !=
+                    state.selectedDisplayItemIDs().contains(item.id()))
+                    return false;
+            return true;
+        };
+        pane->selection().selectAllFiles();
+        QVERIFY(consistent());
+        const DisplayItem pair = itemNamed(state, "IMG_1");
+        pane->selection().handleItemClick(pair, Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), (QStringList{"b.jpg", "c.jpg"}));
+        QVERIFY(consistent());
+        pane->selection().handleItemClick(itemNamed(state, "b.jpg"), Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), QStringList{"c.jpg"});
+        QVERIFY(consistent());
+        // One half of the pair selected: toggling the pair swaps the halves,
+        // and the pair stays selected throughout.
+        state.setSelection({pair.files().first()});
+        pane->selection().handleItemClick(pair, Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), QStringList{"IMG_1.CR2"});
+        QVERIFY(state.isSelected(pair));
+        QVERIFY(consistent());
+        pane->selection().handleItemClick(itemNamed(state, "Sub"), Qt::ControlModifier);
+        QVERIFY(consistent());
+        QCOMPARE(selectedNames(state), (QStringList{"IMG_1.CR2", "Sub"}));
+    }
+
     void clickingAPairInTheListSelectsBothFiles()
     {
         m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
