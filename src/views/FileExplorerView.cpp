@@ -63,7 +63,7 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_grid = new ExplorerGridView(*m_state, *m_selection, *m_model, m_content);
-    m_list = new ExplorerListView(*m_selection, *m_model, m_content);
+    m_list = new ExplorerListView(*m_state, *m_selection, *m_model, m_content);
     for (QWidget *page : {m_progress, static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_grid),
                           static_cast<QWidget *>(m_list)})
         m_content->addWidget(page);

@@ -375,6 +375,54 @@ private Q_SLOTS:
         QCOMPARE(selectedNames(state), (QStringList{"IMG_1.CR2", "Sub"}));
     }
 
+    // The list's own row selection is bound to the pane's through file ids:
+    // a selected single row carries the list's highlight, a pair row never
+    // does (its selection flag marks it), and a change of the list's own
+    // selection sets the pane's selection to exactly those rows' files.
+    void listRowSelectionIsBoundThroughFileIds()
+    {
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        auto pane = makePane(folder("listbinding", {"IMG_1.JPG", "IMG_1.CR2", "b.jpg", "c.jpg"}));
+        ExplorerPaneState &state = pane->state();
+        state.setViewMode(ViewMode::list);
+        ExplorerListView &list = pane->listView();
+        QItemSelectionModel &rows = *list.selectionModel();
+        const auto rowOf = [&](const QString &name) { return *state.index().rowOf(itemNamed(state, name).id()); };
+        const int pairRow = rowOf("IMG_1");
+        const int bRow = rowOf("b.jpg");
+        const int cRow = rowOf("c.jpg");
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(pane->model().index(bRow)).center());
+        QVERIFY(rows.isRowSelected(bRow));
+        QCOMPARE(rows.selectedRows().size(), 1);
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(pane->model().index(pairRow)).center());
+        QCOMPARE(selectedNames(state), (QStringList{"IMG_1.CR2", "IMG_1.JPG"}));
+        QVERIFY(!rows.isRowSelected(pairRow));
+        QVERIFY(rows.selectedRows().isEmpty());
+        QVERIFY(pane->model().index(pairRow).data(DisplayItemModel::SelectedRole).toBool());
+
+        // Ctrl-click adds a single row to the highlight, row by row.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.visualRect(pane->model().index(cRow)).center());
+        QVERIFY(rows.isRowSelected(cRow));
+        QVERIFY(!rows.isRowSelected(pairRow));
+
+        // The list's own selection written: exactly those rows' files.
+        QItemSelection chosen;
+        chosen.select(pane->model().index(bRow), pane->model().index(bRow));
+        chosen.select(pane->model().index(cRow), pane->model().index(cRow));
+        rows.select(chosen, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(selectedNames(state), (QStringList{"b.jpg", "c.jpg"}));
+
+        // A selection set while the grid shows is read when the list shows again.
+        state.setViewMode(ViewMode::grid);
+        state.setSelection({itemNamed(state, "b.jpg").primaryFile()});
+        state.setViewMode(ViewMode::list);
+        QVERIFY(rows.isRowSelected(bRow));
+        QVERIFY(!rows.isRowSelected(cRow));
+    }
+
     void clickingAPairInTheListSelectsBothFiles()
     {
         m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
