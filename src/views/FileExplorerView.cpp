@@ -199,10 +199,12 @@ void FileExplorerView::connectImageServices()
         [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); });
     connect(m_state, &ExplorerPaneState::listingApplied, this, [this] {
         QStringList paths;
+        // Only what the cells show: a pair's RAW half never appears in the
+        // grid (the photo stands for both), so it is not decoded ahead.
         for (const DisplayItem &item : m_state->displayItems()) {
-            for (const FileItem &file : item.files())
-                if (isImage(file.fileType))
-                    paths.append(file.path);
+            const FileItem &shown = item.primaryFile();
+            if (isImage(shown.fileType))
+                paths.append(shown.path);
             if (paths.size() >= preloadLimit)
                 break;
         }
