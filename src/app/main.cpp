@@ -1,6 +1,9 @@
+#include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
+#include "views/layers/LayerFactories.h"
+#include "views/update/UpdatePresenter.h"
 
 #include <QApplication>
 
@@ -19,8 +22,9 @@ int main(int argc, char *argv[])
                                                              : QStringLiteral("rightPane"));
         return explorer;
     };
-    MainWindow window(appState, paneFactory);
+    MainWindow window(appState, paneFactory, {}, makeLayerFactories(appState));
     window.resize(1440, 860);
+    new UpdatePresenter(UpdateChecker::shared(), &window);
     window.show();
     return application.exec();
 }

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Locale-aware date texts in the platform's short/medium/long styles, through
 // ICU (QLocale has no medium style). Empty for an invalid date.
 namespace DateFormat {
@@ -15,4 +17,7 @@ enum class Style
 };
 
 QString format(const QDateTime &dateTime, Style dateStyle, Style timeStyle);
+// Reads a text in the same styles, locale and time zone as format() writes
+// it; nothing when the text does not match the whole pattern.
+std::optional<QDateTime> parse(const QString &text, Style dateStyle, Style timeStyle);
 } // namespace DateFormat

@@ -2,15 +2,19 @@
 
 #include "explorer/DisplayItemModel.h"
 #include "explorer/ExplorerPaneState.h"
+#include "explorer/InfoSheetRequests.h"
 #include "explorer/PaneCommandHandlers.h"
 #include "explorer/PaneSelectionController.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
 #include "views/explorer/PathBreadcrumb.h"
+#include "views/info/FileInfoView.h"
+#include "views/info/MetadataEditorView.h"
 
 #include "state/AppState.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,6 +42,8 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_selection = new PaneSelectionController(*m_state, this);
     m_model = new DisplayItemModel(*m_state, appState.selectionTracker(), this);
     new PaneCommandHandlers(*m_state, *m_selection, this);
+    auto *infoRequests = new InfoSheetRequests(*m_state, this);
+    connect(infoRequests, &InfoSheetRequests::fileInfoRequested, this, &FileExplorerView::showFileInfo);
     connectImageServices();
 
     m_headerRow = new QWidget(this);
@@ -118,6 +124,21 @@ FileExplorerView::~FileExplorerView() = default;
 QWidget *FileExplorerView::currentContent() const
 {
     return m_content->currentWidget();
+}
+
+void FileExplorerView::showFileInfo(const DisplayItem &item)
+{
+    auto *sheet = new FileInfoView(m_appState, item, this);
+    sheet->open();
+}
+
+void FileExplorerView::showIndexEditor()
+{
+    const QString folder = m_state->path();
+    if (folder.isEmpty())
+        return;
+    auto *sheet = new MetadataEditorView(QDir(folder).filePath(QStringLiteral("index.md")), this);
+    sheet->open();
 }
 
 void FileExplorerView::pathChanged(const QString &path)

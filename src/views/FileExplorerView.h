@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/DisplayItem.h"
 #include "state/AppEnums.h"
 
 #include <QWidget>
@@ -41,6 +42,13 @@ public:
     QLabel &messageLabel() const { return *m_message; }
     // The widget the pane shows right now (progress, message, grid or list).
     QWidget *currentContent() const;
+
+    // Presents the "File Info" sheet of an item over the pane's window. The
+    // pane opens it itself on "getInfo" and "showFileInfo".
+    void showFileInfo(const DisplayItem &item);
+    // Presents the editor of the shown folder's "index.md" (the header's
+    // "Edit index.md" button); nothing happens without a folder.
+    void showIndexEditor();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,19 +2,21 @@
 
 #include "state/AppState.h"
 #include "views/SettingsWindow.h"
+#include "views/layers/MainLayerHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 
 MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory,
-                       QWidget *parent)
+                       LayerFactories layerFactories, QWidget *parent)
     : QMainWindow(parent), m_appState(appState)
 {
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
     setCentralWidget(m_mainView);
+    m_layerHost = new MainLayerHost(appState, m_mainView->detailColumn(), std::move(layerFactories), this);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction *preferences = editMenu->addAction(QStringLiteral("Preferences…"), this, &MainWindow::showSettings);

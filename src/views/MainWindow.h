@@ -1,10 +1,12 @@
 #pragma once
 
 #include "views/MainView.h"
+#include "views/layers/LayerFactories.h"
 
 #include <QMainWindow>
 
 class AppState;
+class MainLayerHost;
 class SettingsWindow;
 
 // The one main window: titled "Quorvela", never smaller than 1200 by 700, with
@@ -18,9 +20,11 @@ public:
     static constexpr int minimumHeight = 700;
 
     MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory = {},
-               QWidget *parent = nullptr);
+               LayerFactories layerFactories = {}, QWidget *parent = nullptr);
 
     MainView *mainView() const { return m_mainView; }
+    // The sheets and overlays over the detail column.
+    MainLayerHost *layerHost() const { return m_layerHost; }
 
     // Shows the Settings window, creating it on first use.
     void showSettings();
@@ -33,4 +37,5 @@ private:
     AppState &m_appState;
     SettingsWindow *m_settingsWindow = nullptr;
     MainView *m_mainView = nullptr;
+    MainLayerHost *m_layerHost = nullptr;
 };

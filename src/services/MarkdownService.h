@@ -1,0 +1,76 @@
+#pragma once
+
+#include "models/FileItem.h"
+#include "models/FolderMetadata.h"
+#include "utilities/SerialExecutor.h"
+
+#include <QFuture>
+
+#include <functional>
+#include <optional>
+
+// A value, or the text of the read or write failure that prevented it.
+template <typename T> struct MarkdownResult
+{
+    T value{};
+    std::optional<QString> error;
+    bool ok() const { return !error; }
+};
+
+// Loads, updates and stores a folder's "index.md" side file, which lists image
+// by image the AI analysis, a few image facts and the file's size and time.
+//
+// A serialised service: every asynchronous operation runs on the service's own
+// worker, one at a time, and a whole read-change-write of saveAnalysis is one
+// call, so units of a batch that finish together never lose each other's
+// entries. Nothing is cached; every operation reads the file anew.
+//
+// The side file is replaced atomically: the new text is written completely to
+// ".index.md.tmp" beside it and renamed over "index.md" in one step, so a
+// reader sees either the old file or the new one, and a failed write leaves
+// the old file as it was.
+//
+// Writing and reading (generateMarkdown / parseMarkdown) are pure and live in
+// MarkdownFormat.cpp.
+class MarkdownService
+{
+public:
+    static inline const QString sideFileName = QStringLiteral("index.md");
+
+    MarkdownService();
+
+    QFuture<MarkdownResult<std::optional<FolderMetadata>>> loadFolderMetadata(const QString &folder);
+    QFuture<MarkdownResult<bool>> saveAnalysis(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
+                                               const std::optional<FileMetadata> &exif, const FileItem &item);
+    // False also when the side file cannot be read.
+    QFuture<bool> hasAnalysis(const QString &imagePath);
+    QFuture<MarkdownResult<std::optional<AnalysisResult>>> getAnalysis(const QString &imagePath);
+
+    // The same operations, run on the calling thread.
+    static MarkdownResult<std::optional<FolderMetadata>> loadFolderMetadataNow(const QString &folder);
+    static MarkdownResult<bool> saveAnalysisNow(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
+                                                const std::optional<FileMetadata> &exif, const FileItem &item);
+    static std::optional<AnalysisResult> storedAnalysis(const FolderMetadata &metadata, const QString &imagePath);
+
+    // The whole document; each entry's size and time are read afresh from
+    // the disk through `fileItemFor` (FileItem(path) by default).
+    static QString generateMarkdown(const FolderMetadata &metadata,
+                                    const std::function<FileItem(const QString &)> &fileItemFor = {});
+    static QString generateImageSection(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
+                                        const std::optional<FileMetadata> &exif, const FileItem &item,
+                                        const QStringList &keptExifLines = {});
+    // Reads any text; never fails.
+    static FolderMetadata parseMarkdown(const QString &text, const QString &folder);
+    static std::optional<QDateTime> parseDate(const QString &text);
+    static qint64 parseFileSize(const QString &text);
+    static QString formatDate(const QDateTime &date);
+    // Writes `text` to `path` through the temporary file; the error text on failure.
+    static std::optional<QString> writeMarkdown(const QString &text, const QString &path);
+
+    // The side file of a folder, and the folder of an image.
+    static QString sideFilePath(const QString &folder);
+    static QString folderOf(const QString &imagePath);
+
+private:
+    SerialExecutor m_executor{QStringLiteral("com.quorvela.markdown")};
+};

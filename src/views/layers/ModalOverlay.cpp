@@ -1,0 +1,84 @@
+#include "views/layers/ModalOverlay.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ModalOverlay::ModalOverlay(QWidget *content, QSize fixedSize, bool dismissOnTap, std::function<void()> onBackdropClick,
+                           QWidget *parent)
+    : QWidget(parent), m_content(content), m_fixedSize(fixedSize), m_dismissOnTap(dismissOnTap),
+      m_onBackdropClick(std::move(onBackdropClick))
+{
+    setObjectName(QStringLiteral("modalOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    // The shadow is drawn by an outer frame; the rounded clip is the inner
+    // widget's mask, since a graphics effect and a mask do not combine.
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("modalFrame"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_frame);
+    shadow->setBlurRadius(shadowBlurRadius);
+    shadow->setOffset(0, shadowOffsetY);
+    shadow->setColor(QColor(0, 0, 0, int(255 * shadowOpacity)));
+    m_frame->setGraphicsEffect(shadow);
+    auto *frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_clip = new QScrollArea(m_frame);
+    auto *scroll = static_cast<QScrollArea *>(m_clip);
+    scroll->setObjectName(QStringLiteral("modalContentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(true);
+    scroll->setBackgroundRole(QPalette::Window);
+    content->setAutoFillBackground(true);
+    scroll->setWidget(content);
+    frameLayout->addWidget(scroll);
+    placeFrame();
+}
+
+void ModalOverlay::placeFrame()
+{
+    const QSize wanted = m_fixedSize.isEmpty() ? m_content->sizeHint() : m_fixedSize;
+    if (!m_fixedSize.isEmpty())
+        m_content->setMinimumSize(m_fixedSize);
+    const QSize room = (size() - QSize(2 * minimumMargin, 2 * minimumMargin)).expandedTo(QSize(1, 1));
+    const QSize shown = wanted.boundedTo(room);
+    const QRect frame(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    m_frame->setGeometry(frame);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(shown)), cornerRadius, cornerRadius);
+    m_clip->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, int(255 * backdropOpacity)));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    // The backdrop takes every press, so nothing below it can be used.
+    event->accept();
+    m_pressedOnBackdrop = !m_frame->geometry().contains(event->position().toPoint());
+}
+
+void ModalOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A tap is a press and release both on the backdrop.
+    event->accept();
+    const bool tap = m_pressedOnBackdrop && !m_frame->geometry().contains(event->position().toPoint());
+    m_pressedOnBackdrop = false;
+    if (tap && m_dismissOnTap && m_onBackdropClick)
+        m_onBackdropClick();
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFrame();
+}

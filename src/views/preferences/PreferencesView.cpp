@@ -1,0 +1,27 @@
+#include "views/preferences/PreferencesView.h"
+
+#include "views/preferences/AppearancePreferencesView.h"
+#include "views/preferences/BehaviorPreferencesView.h"
+#include "views/preferences/GeneralPreferencesView.h"
+#include "views/style/Symbols.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("preferencesView"));
+    setFixedSize(fixedWidth, fixedHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(new GeneralPreferencesView(m_tabs), Style::symbolIcon(QStringLiteral("gearshape")),
+                   QStringLiteral("General"));
+    m_tabs->addTab(new AppearancePreferencesView(m_tabs), Style::symbolIcon(QStringLiteral("paintbrush")),
+                   QStringLiteral("Appearance"));
+    m_tabs->addTab(new BehaviorPreferencesView(m_tabs), Style::symbolIcon(QStringLiteral("hand.point.up.left")),
+                   QStringLiteral("Behavior"));
+    Q_UNUSED(appState);
+    layout->addWidget(m_tabs);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class QTabWidget;
+
+// The content of the Settings window: a tab view of General, Appearance,
+// Behavior, Templates and AI Analysis, 500 by 600 points. The first three
+// store their values in the user defaults store as they change.
+class PreferencesView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int fixedWidth = 500;
+    static constexpr int fixedHeight = 600;
+
+    explicit PreferencesView(AppState &appState, QWidget *parent = nullptr);
+
+    QTabWidget *tabs() const { return m_tabs; }
+
+private:
+    QTabWidget *m_tabs = nullptr;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "services/ExifToolService.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+// A stand-in for exiftool that records each run's arguments (NUL-separated,
+// one file per run) and answers with the canned stdout, stderr and status
+// found beside it.
+class FakeExifTool
+{
+public:
+    explicit FakeExifTool(const QString &folder) : m_dir(folder)
+    {
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+        m_program = TestFiles::createFile(m_dir + "/exiftool", R"SH(#!/bin/sh
+dir=$(dirname "$0")
+n=$(cat "$dir/count" 2>/dev/null || echo 0)
+n=$((n + 1))
+echo "$n" > "$dir/count"
+printf '%s\0' "$@" > "$dir/argv-$n"
+if [ -e "$dir/stdout" ]; then cat "$dir/stdout"; fi
+if [ -e "$dir/stderr" ]; then cat "$dir/stderr" >&2; fi
+exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
+)SH");
+        QFile::setPermissions(m_program, QFile::permissions(m_program) | QFile::ExeOwner);
+    }
+
+    void answer(const QByteArray &stdoutText, int status = 0, const QByteArray &stderrText = {}) const
+    {
+        TestFiles::createFile(m_dir + "/stdout", stdoutText);
+        TestFiles::createFile(m_dir + "/status", QByteArray::number(status));
+        QFile::remove(m_dir + "/stderr");
+        if (!stderrText.isEmpty())
+            TestFiles::createFile(m_dir + "/stderr", stderrText);
+    }
+    int runs() const { return TestFiles::readAll(m_dir + "/count").trimmed().toInt(); }
+    QStringList arguments(int run) const
+    {
+        QByteArray bytes = TestFiles::readAll(m_dir + QStringLiteral("/argv-%1").arg(run));
+        QStringList result;
+        for (const QByteArray &part : bytes.split('\0'))
+            result.append(QString::fromUtf8(part));
+        if (!result.isEmpty())
+            result.removeLast();
+        return result;
+    }
+    ExifToolSearch search() const { return ExifToolSearch{{m_program}, {}}; }
+
+private:
+    QString m_dir;
+    QString m_program;
+};
