@@ -2,7 +2,7 @@
 
 #include "platform/FileTransfer.h"
 #include "platform/ImageLoader.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 #include "platform/imaging/TemplateSizeRule.h"
 #include "services/ExifToolService.h"
 
@@ -75,12 +75,12 @@ QString TemplateApplyRun::destinationFor(const TemplateService::OrganizationPrev
 {
     if (!reencodes(preview.sourceItem, templateValue))
         return preview.destinationFile;
-    const ImageEncoder::OutputFormat format =
-        ImageEncoder::outputFormatFor(templateValue.resizeSettings->format, preview.sourceItem.path);
+    const FileImageEncoder::OutputFormat format =
+        FileImageEncoder::outputFormatFor(templateValue.resizeSettings->format, preview.sourceItem.path);
     if (templateValue.resizeSettings->format == ImageFormat::original &&
-        ImageEncoder::keepsSourceExtension(format, preview.sourceItem.path))
+        FileImageEncoder::keepsSourceExtension(format, preview.sourceItem.path))
         return preview.destinationFile;
-    return replacedExtension(preview.destinationFile, ImageEncoder::extensionFor(format));
+    return replacedExtension(preview.destinationFile, FileImageEncoder::extensionFor(format));
 }
 
 void TemplateApplyRun::start()
@@ -114,7 +114,7 @@ void TemplateApplyRun::post(std::function<void(TemplateApplyRun *)> change)
 
 void TemplateApplyRun::work()
 {
-    using Encoding = QFuture<ImageEncoder::Result>;
+    using Encoding = QFuture<FileImageEncoder::Result>;
     struct Ahead
     {
         qsizetype row;
@@ -142,12 +142,12 @@ void TemplateApplyRun::work()
             if (!ahead.empty() && pixelsInFlight + pixels > kPixelBudget)
                 break;
             const ResizeSettings resize = *m_template.resizeSettings;
-            ImageEncoder::Request request{
-                preview.sourceItem.path, ImageEncoder::outputFormatFor(resize.format, preview.sourceItem.path),
+            FileImageEncoder::Request request{
+                preview.sourceItem.path, FileImageEncoder::outputFormatFor(resize.format, preview.sourceItem.path),
                 resize.quality,
                 [resize](const QSize &size) { return templateTargetSize(size, resize.maxWidth, resize.maxHeight); }};
             ahead.push_back({nextToEncode, pixels, QtConcurrent::run(&shared->encoders, [request] {
-                                 return ImageEncoder::encode(request);
+                                 return FileImageEncoder::encode(request);
                              })});
             pixelsInFlight += pixels;
             ++nextToEncode;
@@ -187,12 +187,12 @@ void TemplateApplyRun::work()
                 return FileProcessingStatus::skipped();
 
             if (encoding) {
-                const ImageEncoder::Result result = encoding->result();
-                if (const auto *error = std::get_if<ImageEncoderError>(&result))
+                const FileImageEncoder::Result result = encoding->result();
+                if (const auto *error = std::get_if<FileImageEncoderError>(&result))
                     return FileProcessingStatus::failed(error->localizedDescription());
                 bool nameTaken = false;
-                if (const std::optional<QString> error = ImageEncoder::writeNewFile(
-                        std::get<ImageEncoder::Encoded>(result).bytes, destination, &nameTaken))
+                if (const std::optional<QString> error = FileImageEncoder::writeNewFile(
+                        std::get<FileImageEncoder::Encoded>(result).bytes, destination, &nameTaken))
                     return nameTaken ? FileProcessingStatus::skipped() : FileProcessingStatus::failed(*error);
             } else if (const FileTransfer::Status failure =
                            FileTransfer::copyItem(preview.sourceItem.path, destination)) {

@@ -1,5 +1,5 @@
 #include "platform/ImageLoader.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 #include "services/ExifToolService.h"
 #include "services/TemplateApplyRun.h"
 #include "support/ImageFixtures.h"
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
     void heicCopiesKeepTheirMetadata()
     {
-        if (!ImageEncoder::canEncodeHeic())
+        if (!FileImageEncoder::canEncodeHeic())
             QSKIP("no HEVC encoder on this machine");
         const QString source = photo("rot.jpg", 200, 100);
         QVERIFY(ImageFixtures::runExifTool(

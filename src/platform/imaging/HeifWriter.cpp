@@ -45,17 +45,17 @@ bool hasEncoder()
     return heif_context_get_encoder_descriptors(nullptr, heif_compression_HEVC, nullptr, &descriptor, 1) > 0;
 }
 
-std::variant<QByteArray, ImageEncoderError> encode(const QImage &source, double quality,
+std::variant<QByteArray, FileImageEncoderError> encode(const QImage &source, double quality,
                                                    const MetadataTransfer::Blocks &metadata)
 {
     HeifReader::initialize();
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context)
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     heif_encoder *rawEncoder = nullptr;
     if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok ||
         !rawEncoder)
-        return ImageEncoderError::noHeicEncoder();
+        return FileImageEncoderError::noHeicEncoder();
     std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
     heif_encoder_set_lossy_quality(encoder.get(), std::clamp(int(std::lround(quality * 100)), 0, 100));
 
@@ -67,10 +67,10 @@ std::variant<QByteArray, ImageEncoderError> encode(const QImage &source, double 
     if (heif_image_create(width, height, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage)
             .code != heif_error_Ok)
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     if (heif_image_add_plane(image.get(), heif_channel_interleaved, width, height, 8).code != heif_error_Ok)
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     int stride = 0;
     uint8_t *plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
@@ -83,7 +83,7 @@ std::variant<QByteArray, ImageEncoderError> encode(const QImage &source, double 
     if (heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &rawHandle).code !=
             heif_error_Ok ||
         !rawHandle)
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
     if (!metadata.exif.isEmpty())
         heif_context_add_exif_metadata(context.get(), handle.get(), metadata.exif.constData(),
@@ -94,7 +94,7 @@ std::variant<QByteArray, ImageEncoderError> encode(const QImage &source, double 
     QByteArray bytes;
     heif_writer writer{1, &appendToByteArray};
     if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok || bytes.isEmpty())
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     return bytes;
 }
 

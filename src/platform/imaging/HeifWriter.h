@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/imaging/ImageEncoderError.h"
+#include "platform/imaging/FileImageEncoderError.h"
 #include "platform/imaging/MetadataTransfer.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ bool hasEncoder();
 
 // `quality` is a fraction of 1. Fails with code 3 when no HEVC encoder is
 // available or the encoder refuses the image.
-std::variant<QByteArray, ImageEncoderError> encode(const QImage &image, double quality,
+std::variant<QByteArray, FileImageEncoderError> encode(const QImage &image, double quality,
                                                    const MetadataTransfer::Blocks &metadata);
 
 } // namespace HeifWriter

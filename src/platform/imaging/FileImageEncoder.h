@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/ImageFormat.h"
-#include "platform/imaging/ImageEncoderError.h"
+#include "platform/imaging/FileImageEncoderError.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -28,7 +28,7 @@
 // new size and any embedded thumbnail left out.
 //
 // Pure and reentrant: any number of calls may run at once on any threads.
-namespace ImageEncoder {
+namespace FileImageEncoder {
 
 enum class OutputFormat
 {
@@ -55,7 +55,7 @@ struct Encoded
     QSize size;
 };
 
-using Result = std::variant<Encoded, ImageEncoderError>;
+using Result = std::variant<Encoded, FileImageEncoderError>;
 
 Result encode(const Request &request);
 
@@ -78,4 +78,4 @@ bool canEncodeHeic();
 // `nameTaken` tells whether the name was taken meanwhile (the caller skips).
 std::optional<QString> writeNewFile(const QByteArray &bytes, const QString &destination, bool *nameTaken = nullptr);
 
-} // namespace ImageEncoder
+} // namespace FileImageEncoder

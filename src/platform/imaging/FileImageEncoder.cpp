@@ -1,4 +1,4 @@
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 
 #include "models/FileType.h"
 #include "platform/FileTransfer.h"
@@ -45,7 +45,7 @@ std::optional<QByteArray> writeWithQt(const QImage &image, const char *format, i
 
 } // namespace
 
-namespace ImageEncoder {
+namespace FileImageEncoder {
 
 OutputFormat outputFormatFor(ImageFormat format, const QString &sourcePath)
 {
@@ -109,21 +109,21 @@ Result encode(const Request &request)
 {
     const std::optional<ImageProperties> properties = ImageLoader::readProperties(request.sourcePath);
     if (!properties || properties->pixelSize.isEmpty())
-        return ImageEncoderError::loadFailed();
+        return FileImageEncoderError::loadFailed();
     QSize upright = properties->pixelSize;
     if (ImageLoader::decoderFor(request.sourcePath) != ImageLoader::Decoder::heif &&
         ImageOrientation::swapsAxes(properties->orientation))
         upright.transpose();
     QSize target = request.targetSize ? request.targetSize(upright) : upright;
     if (target.isEmpty())
-        return ImageEncoderError::contextFailed();
+        return FileImageEncoderError::contextFailed();
 
     // Decode no larger than needed: JPEG straight from a smaller DCT scale,
     // RAW from its preview when that is big enough.
     const int bound = target == upright ? 0 : std::max(target.width(), target.height());
     QImage image = ImageLoader::loadImage(request.sourcePath, bound);
     if (image.isNull())
-        return ImageEncoderError::loadFailed();
+        return FileImageEncoderError::loadFailed();
     // The stored size may not tell the decoder's orientation (some RAW
     // containers); the decoded picture is the truth.
     if (target.width() != target.height() && (image.width() > image.height()) != (target.width() > target.height()) &&
@@ -133,7 +133,7 @@ Result encode(const Request &request)
     if (image.size() != target) {
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (image.isNull())
-            return ImageEncoderError::resizeFailed();
+            return FileImageEncoderError::resizeFailed();
     }
 
     const int quality = std::clamp(int(std::lround(request.quality * 100)), 0, 100);
@@ -142,7 +142,7 @@ Result encode(const Request &request)
         const MetadataTransfer::Blocks blocks =
             metadata ? metadata->blocksFor(image.size()) : MetadataTransfer::Blocks{};
         auto encoded = HeifWriter::encode(image, request.quality, blocks);
-        if (const auto *error = std::get_if<ImageEncoderError>(&encoded))
+        if (const auto *error = std::get_if<FileImageEncoderError>(&encoded))
             return *error;
         return Encoded{std::get<QByteArray>(encoded), image.size()};
     }
@@ -162,7 +162,7 @@ Result encode(const Request &request)
         break;
     }
     if (!bytes)
-        return ImageEncoderError::encodeFailed();
+        return FileImageEncoderError::encodeFailed();
     if (metadata)
         bytes = metadata->embedInto(*bytes, image.size());
     return Encoded{*bytes, image.size()};
@@ -194,4 +194,4 @@ std::optional<QString> writeNewFile(const QByteArray &bytes, const QString &dest
     return std::nullopt;
 }
 
-} // namespace ImageEncoder
+} // namespace FileImageEncoder

@@ -1,5 +1,5 @@
 #include "platform/ImageLoader.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 #include "platform/imaging/TemplateSizeRule.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
@@ -16,7 +16,7 @@
 // The image encoder shared by the template run and the resize sheet: the
 // template's size rule, upright decoding, the formats it writes, the
 // metadata it keeps, and the new-file write that never replaces.
-class ImageEncoderTest : public QObject
+class FileImageEncoderTest : public QObject
 {
     Q_OBJECT
 
@@ -32,14 +32,14 @@ class ImageEncoderTest : public QObject
         return QJsonDocument::fromJson(process.readAllStandardOutput()).array().at(0).toObject();
     }
 
-    static ImageEncoder::Encoded encoded(const ImageEncoder::Result &result)
+    static FileImageEncoder::Encoded encoded(const FileImageEncoder::Result &result)
     {
-        if (const auto *error = std::get_if<ImageEncoderError>(&result))
+        if (const auto *error = std::get_if<FileImageEncoderError>(&result))
             qWarning() << "encode failed:" << error->message;
-        return std::get<ImageEncoder::Encoded>(result);
+        return std::get<FileImageEncoder::Encoded>(result);
     }
 
-    static ImageEncoder::SizeRule rule(std::optional<int> width, std::optional<int> height)
+    static FileImageEncoder::SizeRule rule(std::optional<int> width, std::optional<int> height)
     {
         return [=](const QSize &size) { return templateTargetSize(size, width, height); };
     }
@@ -89,10 +89,10 @@ private Q_SLOTS:
 
         // Upright the picture is 300 x 400: a lone width of 200 bounds its long side.
         const auto result =
-            encoded(ImageEncoder::encode({source, ImageEncoder::OutputFormat::jpeg, 0.8, rule(200, std::nullopt)}));
+            encoded(FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::jpeg, 0.8, rule(200, std::nullopt)}));
         QCOMPARE(result.size, QSize(150, 200));
         const QString copy = path("copy.jpg");
-        QVERIFY(!ImageEncoder::writeNewFile(result.bytes, copy));
+        QVERIFY(!FileImageEncoder::writeNewFile(result.bytes, copy));
 
         QImage decoded = ImageLoader::loadImage(copy);
         QCOMPARE(decoded.size(), QSize(150, 200));
@@ -136,10 +136,10 @@ private Q_SLOTS:
             QVERIFY(ImageFixtures::makeTiff(source, 64, 48));
         else
             QVERIFY(ImageFixtures::makeJpeg(source, 64, 48));
-        const auto output = ImageEncoder::outputFormatFor(ImageFormat(format), source);
-        QCOMPARE(ImageEncoder::extensionFor(output), extension);
-        QCOMPARE(ImageEncoder::keepsSourceExtension(output, source), keepsExtension);
-        const auto result = encoded(ImageEncoder::encode({source, output, 0.9, {}}));
+        const auto output = FileImageEncoder::outputFormatFor(ImageFormat(format), source);
+        QCOMPARE(FileImageEncoder::extensionFor(output), extension);
+        QCOMPARE(FileImageEncoder::keepsSourceExtension(output, source), keepsExtension);
+        const auto result = encoded(FileImageEncoder::encode({source, output, 0.9, {}}));
         QCOMPARE(result.size, QSize(64, 48));
         QByteArray bytes = result.bytes;
         QBuffer buffer(&bytes);
@@ -149,24 +149,24 @@ private Q_SLOTS:
 
     void originalOfRawOrGifIsJpeg()
     {
-        QCOMPARE(ImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.CR2"), ImageEncoder::OutputFormat::jpeg);
-        QCOMPARE(ImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.gif"), ImageEncoder::OutputFormat::jpeg);
-        QVERIFY(!ImageEncoder::keepsSourceExtension(ImageEncoder::OutputFormat::jpeg, "/x/a.gif"));
-        QCOMPARE(ImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.HEIC"), ImageEncoder::OutputFormat::heic);
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.CR2"), FileImageEncoder::OutputFormat::jpeg);
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.gif"), FileImageEncoder::OutputFormat::jpeg);
+        QVERIFY(!FileImageEncoder::keepsSourceExtension(FileImageEncoder::OutputFormat::jpeg, "/x/a.gif"));
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.HEIC"), FileImageEncoder::OutputFormat::heic);
     }
 
     void heicIsRealHeifWithExif()
     {
-        if (!ImageEncoder::canEncodeHeic())
+        if (!FileImageEncoder::canEncodeHeic())
             QSKIP("no HEVC encoder on this machine");
         const QString source = path("for-heic.jpg");
         QVERIFY(ImageFixtures::makeJpeg(source, 321, 241));
         QVERIFY(ImageFixtures::runExifTool(source, {"-EXIF:Model=Heif Cam", "-XMP:Title=In HEIC"}));
         const auto result =
-            encoded(ImageEncoder::encode({source, ImageEncoder::OutputFormat::heic, 0.7, rule(161, std::nullopt)}));
+            encoded(FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::heic, 0.7, rule(161, std::nullopt)}));
         QCOMPARE(result.bytes.mid(4, 4), QByteArray("ftyp"));
         const QString copy = path("copy.heic");
-        QVERIFY(!ImageEncoder::writeNewFile(result.bytes, copy));
+        QVERIFY(!FileImageEncoder::writeNewFile(result.bytes, copy));
         const QImage decoded = ImageLoader::loadImage(copy);
         QCOMPARE(decoded.size(), QSize(161, 121));
         QVERIFY(ImageFixtures::near(decoded.pixel(80, 10), Qt::red));
@@ -183,10 +183,10 @@ private Q_SLOTS:
         QImage indexed = ImageFixtures::twoTone(80, 60).convertToFormat(QImage::Format_Indexed8);
         QVERIFY(indexed.save(path("indexed.png"), "png"));
         for (const QString &name : {QStringLiteral("grey.jpg"), QStringLiteral("indexed.png")}) {
-            for (auto format : {ImageEncoder::OutputFormat::jpeg, ImageEncoder::OutputFormat::png}) {
-                const auto result = ImageEncoder::encode({path(name), format, 0.8, rule(40, std::nullopt)});
-                QVERIFY2(std::holds_alternative<ImageEncoder::Encoded>(result), qPrintable(name));
-                QCOMPARE(std::get<ImageEncoder::Encoded>(result).size, QSize(40, 30));
+            for (auto format : {FileImageEncoder::OutputFormat::jpeg, FileImageEncoder::OutputFormat::png}) {
+                const auto result = FileImageEncoder::encode({path(name), format, 0.8, rule(40, std::nullopt)});
+                QVERIFY2(std::holds_alternative<FileImageEncoder::Encoded>(result), qPrintable(name));
+                QCOMPARE(std::get<FileImageEncoder::Encoded>(result).size, QSize(40, 30));
             }
         }
     }
@@ -208,35 +208,35 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         const QString source = TestFiles::createFile(path("bad.jpg"), bytes);
-        const auto result = ImageEncoder::encode({source, ImageEncoder::OutputFormat::jpeg, 0.8, {}});
-        QVERIFY(std::holds_alternative<ImageEncoderError>(result));
-        QCOMPARE(std::get<ImageEncoderError>(result).code, 1);
-        QCOMPARE(std::get<ImageEncoderError>(result).localizedDescription(), QStringLiteral("Failed to load image"));
+        const auto result = FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::jpeg, 0.8, {}});
+        QVERIFY(std::holds_alternative<FileImageEncoderError>(result));
+        QCOMPARE(std::get<FileImageEncoderError>(result).code, 1);
+        QCOMPARE(std::get<FileImageEncoderError>(result).localizedDescription(), QStringLiteral("Failed to load image"));
     }
 
     void sliverTargetFailsWithCodeTwo()
     {
         QVERIFY(ImageFixtures::makePng(path("sliver.png"), 1000, 3));
         const auto result =
-            ImageEncoder::encode({path("sliver.png"), ImageEncoder::OutputFormat::png, 1, rule(100, std::nullopt)});
-        QCOMPARE(std::get<ImageEncoderError>(result).code, 2);
-        QCOMPARE(std::get<ImageEncoderError>(result).message, QStringLiteral("Failed to create graphics context"));
+            FileImageEncoder::encode({path("sliver.png"), FileImageEncoder::OutputFormat::png, 1, rule(100, std::nullopt)});
+        QCOMPARE(std::get<FileImageEncoderError>(result).code, 2);
+        QCOMPARE(std::get<FileImageEncoderError>(result).message, QStringLiteral("Failed to create graphics context"));
     }
 
     void newFileNeverReplaces()
     {
         const QString taken = TestFiles::createFile(path("out/taken.jpg"), "old");
         bool nameTaken = false;
-        const std::optional<QString> error = ImageEncoder::writeNewFile("new bytes", taken, &nameTaken);
+        const std::optional<QString> error = FileImageEncoder::writeNewFile("new bytes", taken, &nameTaken);
         QVERIFY(error);
         QVERIFY(nameTaken);
         QCOMPARE(TestFiles::readAll(taken), QByteArray("old"));
         QCOMPARE(TestFiles::entryNames(path("out")), QStringList{"taken.jpg"});
 
-        QVERIFY(ImageEncoder::writeNewFile("x", path("missing-folder/a.jpg")));
+        QVERIFY(FileImageEncoder::writeNewFile("x", path("missing-folder/a.jpg")));
         QVERIFY(!QFileInfo::exists(path("missing-folder")));
     }
 };
 
-QTEST_GUILESS_MAIN(ImageEncoderTest)
-#include "tst_imageencoder.moc"
+QTEST_GUILESS_MAIN(FileImageEncoderTest)
+#include "tst_fileimageencoder.moc"
