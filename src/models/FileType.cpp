@@ -121,3 +121,18 @@ FileType detectFileType(const QString &path)
     const QFileInfo info(path);
     return detectFileType(info.fileName(), info.isDir());
 }
+
+QString fileTypeSymbol(FileType type)
+{
+    switch (type) {
+    case FileType::directory:
+        return QStringLiteral("folder.fill");
+    case FileType::photo:
+        return QStringLiteral("photo");
+    case FileType::raw:
+        return QStringLiteral("camera.aperture");
+    case FileType::other:
+        break;
+    }
+    return QStringLiteral("doc");
+}

@@ -17,6 +17,8 @@ QString fileTypeName(FileType type);
 std::optional<FileType> fileTypeFromName(const QString &name);
 // Photo and RAW files count as images.
 bool isImage(FileType type);
+// The symbol a row or sheet shows for an item of this type.
+QString fileTypeSymbol(FileType type);
 
 // The type of a path: a folder, a photo or RAW file by the fixed extension
 // lists, else by the MIME database's type for the extension. Safe from any thread.

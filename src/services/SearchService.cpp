@@ -34,20 +34,6 @@ int nameScore(const QString &nameKey, const QString &queryKey)
     return 0;
 }
 
-QString symbolFor(FileType type)
-{
-    switch (type) {
-    case FileType::directory:
-        return QStringLiteral("folder.fill");
-    case FileType::photo:
-        return QStringLiteral("photo");
-    case FileType::raw:
-        return QStringLiteral("camera.aperture");
-    case FileType::other:
-        break;
-    }
-    return QStringLiteral("doc");
-}
 
 QString folderOf(const QString &path)
 {
@@ -199,7 +185,7 @@ SearchResult SearchService::fileResult(const FileItem &file)
     result.type = SearchResultType::file;
     result.title = file.name;
     result.subtitle = folderOf(file.path);
-    result.icon = symbolFor(file.fileType);
+    result.icon = fileTypeSymbol(file.fileType);
     result.fileItem = file;
     return result;
 }

@@ -35,17 +35,7 @@ QString symbolFor(const DisplayItem &item)
 {
     if (const FileItem *single = item.singleItem(); single && single->isDirectory)
         return QStringLiteral("folder.fill");
-    switch (item.primaryFile().fileType) {
-    case FileType::directory:
-        return QStringLiteral("folder.fill");
-    case FileType::photo:
-        return QStringLiteral("photo");
-    case FileType::raw:
-        return QStringLiteral("camera.aperture");
-    case FileType::other:
-        break;
-    }
-    return QStringLiteral("doc");
+    return fileTypeSymbol(item.primaryFile().fileType);
 }
 
 // The thumbnail scaled to fit 120 by 120, its corners rounded by 8.
