@@ -30,6 +30,8 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
+    m_templateService = new TemplateService(QStringLiteral("savedTemplatesV2"), this);
+    built("TemplateService");
     m_thumbnailService = std::make_unique<ThumbnailService>(
         ThumbnailService::kCacheCapacity,
         QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));

@@ -6,6 +6,7 @@
 #include "services/FileSystemService.h"
 #include "services/MetadataService.h"
 #include "services/PairingService.h"
+#include "services/TemplateService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
 #include "state/NavigationState.h"
@@ -37,6 +38,8 @@ public:
     FileSystemService &fileSystemService() { return *m_fileSystemService; }
     PairingService &pairingService() { return *m_pairingService; }
     UndoService &undoService() { return *m_undoService; }
+    // The user's templates, stored under "savedTemplatesV2".
+    TemplateService &templateService() { return *m_templateService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
     MetadataService &metadataService() { return *m_metadataService; }
     ThumbnailService &thumbnailService() { return *m_thumbnailService; }
@@ -86,6 +89,7 @@ private:
     SelectionTracker *m_selectionTracker = nullptr;
     FileSystemService *m_fileSystemService = nullptr;
     PairingService *m_pairingService = nullptr;
+    TemplateService *m_templateService = nullptr;
     UndoService *m_undoService = nullptr;
     DirectoryWatcher *m_directoryWatcher = nullptr;
     std::unique_ptr<MetadataService> m_metadataService;

@@ -103,6 +103,9 @@ private Q_SLOTS:
         const QString folder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("pane")));
         UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"), folder);
         UserDefaults::store().setValue(QStringLiteral("sessionLayoutMode"), QStringLiteral("explorerPreviewRight"));
+        // A readable template list: only a first run (or damaged data) makes
+        // the template store write its built-in templates while it loads.
+        UserDefaults::store().setValue(QStringLiteral("savedTemplatesV2"), QByteArray("[]"));
         const auto before = settingsSnapshot();
         AppState state;
         state.saveAISettings(); // before the event loop ran: stores nothing

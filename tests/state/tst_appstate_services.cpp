@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         AppState state;
         const QStringList &order = state.constructionOrder();
-        const QStringList expected{"SelectionTracker", "FileSystemService", "PairingService", "UndoService",
-                                   "DirectoryWatcher"};
+        const QStringList expected{"SelectionTracker", "FileSystemService", "PairingService",
+                                   "TemplateService",  "UndoService",       "DirectoryWatcher"};
         qsizetype previous = -1;
         for (const QString &name : expected) {
             const qsizetype index = order.indexOf(name);
@@ -38,6 +38,11 @@ private Q_SLOTS:
             previous = index;
         }
         QCOMPARE(state.pairingService().metadataService(), &state.metadataService());
+        // The template store is loaded while the state is built: a first run
+        // has the built-in templates, already stored under their key.
+        QCOMPARE(state.templateService().storageKey(), QStringLiteral("savedTemplatesV2"));
+        QCOMPARE(state.templateService().templates().size(), 6);
+        QVERIFY(UserDefaults::store().contains(QStringLiteral("savedTemplatesV2")));
     }
 
     void watcherFollowsBothPanes()

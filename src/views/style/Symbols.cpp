@@ -62,6 +62,18 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
         {QStringLiteral("camera.aperture"), QString()},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("tag"), QString()},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help-about")},
+        {QStringLiteral("xmark.circle.fill"), QString()},
+        {QStringLiteral("checkmark.circle.fill"), QString()},
+        {QStringLiteral("exclamationmark.circle.fill"), QString()},
+        {QStringLiteral("arrow.right.circle"), QString()},
+        {QStringLiteral("circle"), QString()},
+        {QStringLiteral("checkmark"), QString()},
+        {QStringLiteral("arrow.right"), QString()},
     };
     return names;
 }
