@@ -310,22 +310,29 @@ void MetadataAdjustmentModel::handleAppear()
     if (files.isEmpty())
         return;
     m_isLoadingSample = true;
-    QFuture<QMap<QString, QString>> read = m_appState.exifToolService().readMetadataFields(files.first().path);
-    continueOn(read, this, [this](const QMap<QString, QString> &fields) {
-        m_sampleMetadata = fields;
-        m_isLoadingSample = false;
-        Q_EMIT fieldsChanged();
-        Q_EMIT changed();
-    });
-    // A failed read only ends the spinner.
+    // One continuation for both outcomes: a failed read only ends the spinner.
     QPointer<MetadataAdjustmentModel> guard(this);
-    read.onFailed(QCoreApplication::instance(), [guard] {
-        if (guard) {
-            guard->m_isLoadingSample = false;
-            Q_EMIT guard->changed();
-        }
-        return QMap<QString, QString>();
-    });
+    m_appState.exifToolService().readMetadataFields(files.first().path).then(
+        QtFuture::Launch::Sync, [guard](QFuture<QMap<QString, QString>> done) {
+            std::optional<QMap<QString, QString>> fields;
+            try {
+                if (done.resultCount() > 0)
+                    fields = done.result();
+            } catch (...) {
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, fields] {
+                    if (!guard)
+                        return;
+                    if (fields)
+                        guard->m_sampleMetadata = *fields;
+                    guard->m_isLoadingSample = false;
+                    Q_EMIT guard->fieldsChanged();
+                    Q_EMIT guard->changed();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 bool MetadataAdjustmentModel::isProcessing() const

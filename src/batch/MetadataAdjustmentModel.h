@@ -15,7 +15,7 @@
 #include <optional>
 
 class AppState;
-class MetadataRun;
+#include "batch/MetadataRun.h"
 
 // The state and rules of the Edit Metadata sheet, without widgets: field
 // edits, the four exclusive date modes and their values, what would be

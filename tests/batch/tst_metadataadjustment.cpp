@@ -3,6 +3,7 @@
 
 #include "metadata/FakeExifTool.h"
 #include "services/ExifToolService.h"
+#include "services/FileFaults.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "support/ImageFixtures.h"
@@ -259,9 +260,8 @@ private Q_SLOTS:
             QVERIFY(ImageFixtures::runExifTool(file, {"-DateTimeOriginal=2024:05:06 07:08:09"}));
         }
         const QByteArray lockedBefore = TestFiles::readAll(locked);
-        const bool canLock = ::geteuid() != 0;
-        if (canLock)
-            QVERIFY(QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner));
+        auto lock = std::make_unique<FileFaults::UnwritableFolder>(path("ro"));
+        const bool canLock = lock->isActive();
 
         MetadataRun::Plan plan;
         const QString caption = QString::fromUtf8("東京 \"quoted\" $x @y");
@@ -270,8 +270,7 @@ private Q_SLOTS:
         plan.timeOffset = 3600;
         const QList<FileItem> files{FileItem(a), FileItem(locked), FileItem(b)};
         auto run = runOver(files, plan, tool);
-        if (canLock)
-            QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        lock.reset();
         QCOMPARE(run->status(files.at(0).id).state, State::completed);
         QCOMPARE(run->status(files.at(2).id).state, State::completed);
         if (canLock) {

@@ -2,6 +2,7 @@
 #include "batch/ResizeRun.h"
 #include "platform/imaging/ImageEncoder.h"
 #include "platform/imaging/ResizeSizeRule.h"
+#include "services/FileFaults.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -49,6 +50,7 @@ private Q_SLOTS:
     {
         m_root = std::make_unique<QTemporaryDir>();
         QVERIFY(m_root->isValid());
+        TestFiles::createFolder(path("out"));
     }
 
     void sizeTextParsing_data()
@@ -201,17 +203,51 @@ private Q_SLOTS:
     // A replace that cannot complete leaves the original byte for byte.
     void aFailedSameFolderReplaceKeepsTheOriginal()
     {
-        if (::geteuid() == 0)
-            QSKIP("root ignores folder permissions");
         const FileItem source = jpeg("locked/x.jpg", 400, 300);
         const QByteArray before = TestFiles::readAll(source.path);
-        QVERIFY(QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner));
-        auto run = runOver({source}, {200, 0.85, ImageFormat::original, true}, path("locked"), true);
-        QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        std::unique_ptr<ResizeRun> run;
+        {
+            FileFaults::UnwritableFolder locked(path("locked"));
+            if (!locked.isActive())
+                QSKIP(qPrintable(locked.reason()));
+            run = runOver({source}, {200, 0.85, ImageFormat::original, true}, path("locked"), true);
+        }
         QCOMPARE(run->status(source.id).state, State::failed);
         QVERIFY(!run->status(source.id).message.isEmpty());
         QCOMPARE(TestFiles::readAll(source.path), before);
         QCOMPARE(TestFiles::entryNames(path("locked")), QStringList{"x.jpg"});
+    }
+
+    // Same-folder mode on a full disk: the copy cannot be completed, so the
+    // original stays as it was and nothing is left behind.
+    void aFullDiskInSameFolderModeKeepsTheOriginal()
+    {
+        FileFaults::ScratchFileSystem scratch(path("small"));
+        if (!scratch.isMounted())
+            QSKIP(qPrintable(scratch.reason()));
+        QVERIFY(ImageFixtures::writeJpeg(path("small/x.jpg"), ImageFixtures::photoLike(1200, 800, 3), 95));
+        const QByteArray before = TestFiles::readAll(path("small/x.jpg"));
+        {
+            // Fill what is left of the 32 MB.
+            QFile filler(path("small/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1 << 20, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+            QFile tail(path("small/filler2"));
+            if (tail.open(QIODevice::WriteOnly)) {
+                const QByteArray byte(4096, 'f');
+                while (tail.write(byte) == byte.size()) {
+                }
+            }
+        }
+        const FileItem source(path("small/x.jpg"));
+        auto run = runOver({source}, {1000, 1.0, ImageFormat::png, true}, path("small"), true);
+        QCOMPARE(run->status(source.id).state, State::failed);
+        QCOMPARE(TestFiles::readAll(path("small/x.jpg")), before);
+        QVERIFY(FileFaults::temporaryLeftovers(path("small")).isEmpty());
+        QVERIFY(!QFile::exists(path("small/x.png")));
     }
 
     void badSourcesAndSizesFailWithTheEnginesTexts()

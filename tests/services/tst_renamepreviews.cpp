@@ -1,6 +1,7 @@
 #include "models/Template.h"
 #include "platform/FileTransfer.h"
 #include "services/FileSystemService.h"
+#include "services/FileFaults.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -190,15 +191,17 @@ private Q_SLOTS:
 
     void aReadOnlyFolderFailsWithTheSystemsText()
     {
-        if (::geteuid() == 0)
-            QSKIP("root ignores folder permissions");
         const FileItem item = file("ro/locked.jpg");
         const QList<Preview> previews = m_service.generateRenamePreviews({item}, pattern("open"), {});
-        QVERIFY(QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner));
-        const FileSystemService::RenameResult result = m_service.executeRenames(previews);
-        QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FileSystemService::RenameResult result;
+        {
+            FileFaults::UnwritableFolder locked(path("ro"));
+            if (!locked.isActive())
+                QSKIP(qPrintable(locked.reason()));
+            result = m_service.executeRenames(previews);
+        }
         QVERIFY(result.error);
-        QCOMPARE(result.error->systemError, EACCES);
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
         QVERIFY(result.error->message.contains(QStringLiteral("locked.jpg")));
         QVERIFY(QFile::exists(item.path));
     }

@@ -7,6 +7,7 @@
 #include "views/batch/MetadataFieldEditor.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
 

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class AppState;
 class QAbstractButton;
 class QCalendarWidget;
@@ -36,6 +39,12 @@ protected:
 
 private:
     using DateMode = MetadataAdjustmentModel::DateMode;
+    struct Picker
+    {
+        QCalendarWidget *calendar = nullptr;
+        QTimeEdit *time = nullptr; // absent for the date-only picker
+    };
+
     QWidget *buildDateTimeSection();
     QWidget *buildCard(DateMode mode, const QString &title, const QString &description, QWidget *body);
     QWidget *buildShiftControls();
@@ -69,11 +78,6 @@ private:
     QLineEdit *m_minutes = nullptr;
     QLineEdit *m_seconds = nullptr;
     QLabel *m_offsetError = nullptr;
-    struct Picker
-    {
-        QCalendarWidget *calendar = nullptr;
-        QTimeEdit *time = nullptr; // absent for the date-only picker
-    };
     Picker m_datePicker;
     Picker m_dateTimePicker;
     Picker m_relativePicker;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/MetadataField.h"
+#include "views/templates/DateTimePopover.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class DateTimePopover;
 class QLineEdit;
 class QToolButton;
 

@@ -9,6 +9,7 @@
 #include "views/info/SheetParts.h"
 #include "views/layout/FlowLayout.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
 

@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
 

@@ -4,6 +4,9 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class AppState;
 class QCheckBox;
 class QComboBox;
