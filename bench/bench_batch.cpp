@@ -20,7 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>

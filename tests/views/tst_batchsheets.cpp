@@ -19,7 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,8 +51,12 @@ QAbstractButton *buttonNamed(QWidget *root, const QString &text)
 void snapshot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("QUORVELA_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    if (folder.isEmpty())
+        return;
+    // Let pending layout requests settle first, as a painted frame would.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -195,12 +199,17 @@ private Q_SLOTS:
         view.show();
         TestFiles::createFolder(path("out"));
         view.model().setOutputFolder(path("out"));
+        bool grabbed = false;
+        connect(&view.model(), &ResizeSheetModel::runChanged, &view, [&view, &grabbed] {
+            if (!grabbed && view.model().isProcessing() && view.model().processedCount() >= 2) {
+                grabbed = true;
+                snapshot(&view, "resize-running");
+            }
+        });
         view.resizeButton()->click();
         QVERIFY(view.model().isProcessing());
         QVERIFY(buttonNamed(&view, "Stop")->isVisible());
         QVERIFY(!view.resizeButton()->isEnabled());
-        QTRY_VERIFY(view.model().processedCount() >= 2 || view.model().isComplete());
-        snapshot(&view, "resize-running");
         QTRY_VERIFY_WITH_TIMEOUT(view.model().isComplete(), 60000);
         QVERIFY(showsText(&view, "Resize Complete"));
         QVERIFY(showsText(&view, "8 resized"));

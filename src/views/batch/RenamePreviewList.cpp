@@ -37,8 +37,6 @@ void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const auto *model = static_cast<const RenamePreviewListModel *>(index.model());
     const FileSystemService::RenamePreview &preview = model->preview(index.row());
     painter->save();
-    if (index.row() % 2 == 1)
-        painter->fillRect(option.rect, option.palette.alternateBase());
     const bool changes = preview.newName != preview.original.name;
     QString symbolName = QStringLiteral("checkmark.circle.fill");
     QColor symbolColour = TemplateWidgets::green();

@@ -18,7 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -252,10 +252,14 @@ QWidget *RenameView::buildPreviewPane()
     m_previewStack->addWidget(generating);
 
     m_listModel = new RenamePreviewListModel(this);
-    m_list = new QListView;
+    // A one-column tree: rows span the width, and one row height for all
+    // keeps ten thousand rows cheap.
+    m_list = new QTreeView;
     m_list->setModel(m_listModel);
     m_list->setItemDelegate(new RenamePreviewDelegate(m_list));
-    m_list->setUniformItemSizes(true);
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
     m_list->setAlternatingRowColors(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);

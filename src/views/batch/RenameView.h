@@ -6,7 +6,7 @@ class AppState;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QListView;
+class QTreeView;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -22,7 +22,7 @@ class RenameView : public QWidget
 public:
     explicit RenameView(AppState &appState, QWidget *parent = nullptr);
     RenameSheetModel &model() { return *m_model; }
-    QListView *previewList() const { return m_list; }
+    QTreeView *previewList() const { return m_list; }
     QLineEdit *patternField() const { return m_patternField; }
     QPushButton *applyButton() const { return m_apply; }
 
@@ -47,7 +47,7 @@ private:
     QVBoxLayout *m_templateList = nullptr;
     QLabel *m_changeCount = nullptr;
     QStackedWidget *m_previewStack = nullptr;
-    QListView *m_list = nullptr;
+    QTreeView *m_list = nullptr;
     QWidget *m_conflictBanner = nullptr;
     QLabel *m_conflictText = nullptr;
     QWidget *m_errorBanner = nullptr;

@@ -130,7 +130,14 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
     m_footer = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
     m_footerDetail = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
     m_rawSkip = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
-    status->addWidget(m_footer);
+    auto *footerRow = new QHBoxLayout;
+    footerRow->setSpacing(4);
+    footerRow->addWidget(m_footer);
+    m_overwriteTag = BatchSheetParts::colouredLabel(QStringLiteral("(overwrite)"), orange(),
+                                                    int(Style::TextRole::subheadline));
+    footerRow->addWidget(m_overwriteTag);
+    footerRow->addStretch();
+    status->addLayout(footerRow);
     status->addWidget(m_footerDetail);
     status->addWidget(m_rawSkip);
     bottom->addLayout(status);
@@ -430,11 +437,10 @@ void ResizeView::updateState()
         m_progress->setRange(0, std::max(total, 1));
         m_progress->setValue(done);
         m_rawSkip->hide();
+        m_overwriteTag->hide();
     } else {
-        QString footer = m_model->footerText();
-        if (m_model->targetFolder() && m_model->parsedMaxSize() && m_model->useSameFolder())
-            footer += QStringLiteral(" (overwrite)");
-        m_footer->setText(footer);
+        m_footer->setText(m_model->footerText());
+        m_overwriteTag->setVisible(m_model->targetFolder() && m_model->parsedMaxSize() && m_model->useSameFolder());
         QPalette palette = m_footer->palette();
         palette.setColor(QPalette::WindowText, m_model->targetFolder() ? Style::color(Style::ColorRole::secondary)
                                                                        : orange());

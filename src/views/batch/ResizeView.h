@@ -70,6 +70,7 @@ private:
     QHash<QUuid, int> m_rowOfFile;
     QLabel *m_footer = nullptr;
     QLabel *m_footerDetail = nullptr;
+    QLabel *m_overwriteTag = nullptr;
     QLabel *m_rawSkip = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_resize = nullptr;
