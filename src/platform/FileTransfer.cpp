@@ -292,6 +292,50 @@ Status removeEntry(int folder, const QByteArray &name, const QString &path, bool
     return {};
 }
 
+// Whether the folder `path` lets its entries be removed; 0 or the errno value.
+int folderAllowsRemoval(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Checks, before anything is copied, that the whole tree at `path` could be
+// removed afterwards: its own folder and every folder inside it allow their
+// entries to be removed (a read-only card, an immutable folder). Links are
+// not followed.
+Status checkRemovable(const QString &path)
+{
+    const SplitPath split = splitPath(path);
+    if (const int error = folderAllowsRemoval(split.parent))
+        return failure(error, path);
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return failure(errno, path);
+    if (!S_ISDIR(st.st_mode))
+        return {};
+    Descriptor folder(openFolder(path));
+    if (!folder.isValid())
+        return failure(errno, path);
+    std::vector<QByteArray> names;
+    if (const int error = readNames(folder.get(), names))
+        return failure(error, path);
+    for (const QByteArray &name : names) {
+        struct stat child;
+        if (::fstatat(folder.get(), name.constData(), &child, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(child.st_mode))
+            if (Status status = checkRemovable(childPath(path, name)))
+                return status;
+    }
+    return {};
+}
+
+// The freedesktop info file that goes with an item in a Trash's "files" folder.
+QString trashInfoPath(const QString &inTrash)
+{
+    const qsizetype slash = inTrash.lastIndexOf(u'/');
+    const QString filesFolder = inTrash.left(slash);
+    const QString trash = filesFolder.left(filesFolder.lastIndexOf(u'/'));
+    return trash + QStringLiteral("/info/") + inTrash.mid(slash + 1) + QStringLiteral(".trashinfo");
+}
+
 // Removes a temporary tree of our own; its failure is not the caller's concern.
 void discardTemporary(int folder, const QByteArray &name, const QString &folderPath)
 {
@@ -353,6 +397,8 @@ Status moveItem(const QString &source, const QString &target)
     if (error != EXDEV)
         return failure(error, source);
 
+    if (Status status = checkRemovable(source))
+        return status;
     if (Status status = copyItem(source, target, true))
         return status;
     bool removedAnything = false;
@@ -383,14 +429,18 @@ Status replaceItem(const QString &source, const QString &target, bool move, QStr
     // 1. Stage the new item under a temporary name beside the target.
     const QByteArray staged = temporaryName();
     bool stagedByRename = false;
-    bool removeSourceAfterwards = false;
+    bool copiedForMove = false;
     if (move) {
         const int error =
             renameNoReplace(AT_FDCWD, QFile::encodeName(source).constData(), folder.get(), staged.constData());
         if (error == 0) {
             stagedByRename = true;
         } else if (error == EXDEV) {
-            removeSourceAfterwards = true;
+            // The source goes after the copy; when it cannot go, nothing is
+            // done at all.
+            if (Status status = checkRemovable(source))
+                return status;
+            copiedForMove = true;
         } else {
             return failure(error, source);
         }
@@ -406,41 +456,82 @@ Status replaceItem(const QString &source, const QString &target, bool move, QStr
         }
         ::fsync(folder.get());
     }
+
+    // 2. A move across file systems removes its source before anything at the
+    // target changes: a source that cannot be removed (a read-only card)
+    // fails the move as a whole and the target keeps its item. Once part of
+    // the source is gone the complete copy must take its place, and the
+    // failure is reported after the replace.
+    Status sourceFailure;
+    if (copiedForMove) {
+        bool removedAnything = false;
+        sourceFailure = removeTree(source, &removedAnything);
+        if (sourceFailure && !removedAnything) {
+            discardTemporary(folder.get(), staged, to.parent);
+            return sourceFailure;
+        }
+    }
+    // Puts the source back as it was; a copy whose source is already removed
+    // is kept (and named in `leftover`).
     auto unstage = [&] {
         if (stagedByRename)
             renameNoReplace(folder.get(), staged.constData(), AT_FDCWD, QFile::encodeName(source).constData());
-        else
+        else if (!copiedForMove)
             discardTemporary(folder.get(), staged, to.parent);
+        else if (leftover)
+            *leftover = childPath(to.parent, staged); // the source is gone: the only copy left
     };
 
-    // 2. Swap it in. The exchange is atomic; file systems without it get a
-    // two-step swap that puts the old item back if the second step fails.
-    QByteArray old = staged;
+    // 3. Displace the old item. It goes to the Trash under its own name, so
+    // it can be restored, and the new item then takes the free name. A link
+    // holds no data of its own and is deleted as below.
+    struct stat old;
+    const bool isLink =
+        ::fstatat(folder.get(), to.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(old.st_mode);
+    if (!isLink) {
+        QFile displaced(target);
+        if (displaced.moveToTrash()) {
+            const QString inTrash = displaced.fileName();
+            if (const int e = renameNoReplace(folder.get(), staged.constData(), folder.get(), to.name.constData())) {
+                // Someone took the name meanwhile: bring the old item back
+                // unless that would overwrite the newcomer (then it stays in
+                // the Trash, where it can still be restored).
+                if (renameNoReplace(AT_FDCWD, QFile::encodeName(inTrash).constData(), folder.get(),
+                                    to.name.constData()) == 0)
+                    QFile::remove(trashInfoPath(inTrash));
+                unstage();
+                return failure(e, target);
+            }
+            ::fsync(folder.get());
+            return sourceFailure;
+        }
+    }
+
+    // Where the Trash cannot take it: swap the new item in (atomically; file
+    // systems without the exchange get a two-step swap that puts the old item
+    // back if the second step fails), then delete the old one for good.
+    QByteArray oldName = staged;
     if (::renameat2(folder.get(), staged.constData(), folder.get(), to.name.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOSYS) {
             unstage();
             return failure(error, target);
         }
-        old = temporaryName();
-        if (const int e = renameNoReplace(folder.get(), to.name.constData(), folder.get(), old.constData())) {
+        oldName = temporaryName();
+        if (const int e = renameNoReplace(folder.get(), to.name.constData(), folder.get(), oldName.constData())) {
             unstage();
             return failure(e, target);
         }
         if (const int e = renameNoReplace(folder.get(), staged.constData(), folder.get(), to.name.constData())) {
-            renameNoReplace(folder.get(), old.constData(), folder.get(), to.name.constData());
+            renameNoReplace(folder.get(), oldName.constData(), folder.get(), to.name.constData());
             unstage();
             return failure(e, target);
         }
     }
-
-    // 3. The new item is in place; the old one goes for good.
     bool ignored = false;
-    if (removeEntry(folder.get(), old, childPath(to.parent, old), false, ignored) && leftover)
-        *leftover = childPath(to.parent, old);
-    if (removeSourceAfterwards)
-        return removeTree(source);
-    return {};
+    if (removeEntry(folder.get(), oldName, childPath(to.parent, oldName), false, ignored) && leftover)
+        *leftover = childPath(to.parent, oldName);
+    return sourceFailure;
 }
 
 Status removeTree(const QString &path, bool *removedAnything)

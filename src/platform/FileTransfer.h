@@ -42,13 +42,18 @@ bool isSameItem(const QString &a, const QString &b);
 Status copyItem(const QString &source, const QString &target, bool durable = false);
 // Moves `source` to `target`, which must not exist: a rename on one file
 // system, a durable copy and then removal of the source across file systems.
-// When the source cannot be removed and none of it was, the copy is taken
-// back and the move fails as a whole.
+// A source whose folders do not allow its removal (a read-only card) fails
+// before anything is copied; when the source still cannot be removed and none
+// of it was, the copy is taken back and the move fails as a whole.
 Status moveItem(const QString &source, const QString &target);
 // Puts `source` in the place of the existing item `target`: the source is
 // first transferred (copied, or moved when `move`) to a temporary name beside
-// the target, then swapped in, and only then is the old item deleted. Until
-// the swap nothing at the target changes. The caller refuses replacing an
+// the target; a move across file systems then removes its source, and when
+// nothing of it could be removed the move fails with the target untouched.
+// Only then is the old item displaced: to the Trash under its own name where
+// the Trash can take it (so it can be restored), the new item then taking the
+// free name; elsewhere the new item is swapped in and the old one deleted.
+// Until then nothing at the target changes. The caller refuses replacing an
 // item with itself or with one of its ancestors. When the old item cannot be
 // deleted once the new one is in place, the replace still counts as done and
 // `leftover` names the hidden item that remains.

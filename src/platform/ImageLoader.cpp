@@ -1,6 +1,7 @@
 #include "platform/ImageLoader.h"
 
 #include "models/FileType.h"
+#include "platform/imaging/DeclaredSize.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/HeifReader.h"
 #include "platform/imaging/ImageOrientation.h"
@@ -60,6 +61,8 @@ QImage loadThumbnail(const QString &path, int maxPixelSize)
     if (maxPixelSize < 1)
         return {};
     initializeOnce();
+    if (!DeclaredSize::isPlausible(path))
+        return {};
     QImage image;
     switch (decoderFor(path)) {
     case Decoder::raw:
@@ -78,6 +81,8 @@ QImage loadThumbnail(const QString &path, int maxPixelSize)
 QImage loadImage(const QString &path, int maxPixelSize)
 {
     initializeOnce();
+    if (!DeclaredSize::isPlausible(path))
+        return {};
     const int bound = std::max(maxPixelSize, 0);
     switch (decoderFor(path)) {
     case Decoder::raw:
@@ -93,6 +98,8 @@ QImage loadImage(const QString &path, int maxPixelSize)
 std::optional<ImageProperties> readProperties(const QString &path)
 {
     initializeOnce();
+    if (!DeclaredSize::isPlausible(path))
+        return std::nullopt;
     switch (decoderFor(path)) {
     case Decoder::raw:
         return RawReader::properties(path);

@@ -26,7 +26,9 @@
 // Every returned image is upright (orientation applied). All functions are
 // pure, reentrant and safe to call from any number of threads at once. They
 // never throw: an unreadable, truncated or missing file gives a null image or
-// no properties.
+// no properties. So does a file whose header declares what cannot be a real
+// photo within the memory budget (see DeclaredSize): it is refused before
+// any decoder reads it.
 namespace ImageLoader {
 
 enum class Decoder

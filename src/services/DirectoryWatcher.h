@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
 class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 
 // Notices changes in the folders the two explorer panes show and asks every
@@ -13,9 +15,12 @@ class QTimer;
 // notification covers both panes.
 //
 // Each folder is watched once (inotify through QFileSystemWatcher), for
-// changes to its entries only, not inside its subfolders. A folder that is
-// deleted or moved away drops out of the watched set; the next update that
-// names it again watches it anew once it exists.
+// changes to its entries only, not inside its subfolders. The folder itself
+// being renamed, moved or deleted by another program is a change too: Qt's
+// watch reports no rename of the watched folder, so a second inotify watch
+// looks at the folder's own identity (self-move and self-delete). A folder
+// that is deleted or moved away drops out of the watched set; the next update
+// that names it again watches it anew once it exists.
 //
 // Used on the UI thread only.
 class DirectoryWatcher : public QObject
@@ -44,6 +49,17 @@ public:
     bool isRefreshPending() const;
 
 private:
+    void unwatch(const QString &folder);
+    void watchIdentity(const QString &folder);
+    void unwatchIdentity(const QString &folder);
+    void readIdentityEvents();
+
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_debounceTimer = nullptr;
+    // The inotify instance for the folders' own moves and deletions, and its
+    // watches: one descriptor per folder inode, naming every path watched
+    // through it.
+    int m_identityFd = -1;
+    QSocketNotifier *m_identityNotifier = nullptr;
+    QHash<int, QStringList> m_identityWatches;
 };

@@ -16,7 +16,14 @@ bool isAllowed(const QString &name)
                                          QStringLiteral("SymLink"),  QStringLiteral("TestName")};
     if (!plain.match(name).hasMatch())
         return false;
+    // exiftool reads a trailing "-" as "delete this value" ("XMP:Title-=x"
+    // removes instead of writing), and "all" as every tag of its group
+    // ("XMP:all=" wipes the whole XMP block).
+    if (name.endsWith(u'-'))
+        return false;
     const QString tag = name.section(QLatin1Char(':'), -1);
+    if (tag.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return false;
     return !fileTags.contains(tag, Qt::CaseInsensitive);
 }
 

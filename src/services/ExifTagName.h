@@ -8,7 +8,9 @@
 // prefixes). That keeps out "<" (which would copy another file's contents
 // into the image), ">", "=", option-like names, and the pseudo-tags that move,
 // rename or link the file (FileName, Directory, FilePath, HardLink, SymLink,
-// TestName).
+// TestName). exiftool's modifier forms are refused too: a trailing "-", "+"
+// or "^" (delete, add, write-empty), "*" and "all" as a tag name (every tag,
+// "XMP:all" every tag of the group).
 namespace ExifTagName {
 bool isAllowed(const QString &name);
 // True when the name's first group is IPTC (case-insensitive).

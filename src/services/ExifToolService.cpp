@@ -162,13 +162,6 @@ ProcessResult ExifToolService::run(const QString &executable, const QStringList 
     return runProcess(executable, arguments, m_runTimeoutMs.load());
 }
 
-void ExifToolService::runChecked(const QString &executable, const QStringList &arguments) const
-{
-    const ProcessResult result = run(executable, arguments);
-    if (result.status != 0)
-        throw ExifToolError::executionFailed(ExifToolFailure::message(result));
-}
-
 QFuture<QJsonObject> ExifToolService::readMetadata(const QString &path)
 {
     return m_executor.submit([this, path] {

@@ -43,9 +43,12 @@ struct ExifToolSearch
 // argument and always an absolute path, so a file name that starts with "-"
 // cannot be taken for an option. Writes replace the file in place
 // ("-overwrite_original"); exiftool writes to a temporary file and renames it
-// over the original only on success, so a failed write leaves the file as it
-// was. A file's creation (birth) time cannot be set on Linux, so the
-// "keep the creation date" step of the writes is a no-op here.
+// over the original. A write counts as done only when exiftool wrote every
+// value asked for (see ExifToolWriteCheck); otherwise it fails with exiftool's
+// own words and the file is put back byte for byte (see FileSnapshot).
+// Tag names in exiftool's modifier forms ("Title-", "all", "XMP:all") and
+// dates outside the years 1 to 9999 are refused before anything runs. A file's creation (birth) time cannot be set on
+// Linux, so the "keep the creation date" step of the writes is a no-op here.
 class ExifToolService
 {
 public:
@@ -81,7 +84,9 @@ public:
     // Sets all EXIF dates and the file's modification time.
     QFuture<void> setDates(const QString &path, const QDateTime &date);
     // Sets the calendar day of `date`, keeping the photo's time of day
-    // (EXIF:DateTimeOriginal, else EXIF:CreateDate, else midnight).
+    // (EXIF:DateTimeOriginal, else EXIF:CreateDate, else midnight). EXIF
+    // times are wall-clock times: a time the new day skips (a daylight-saving
+    // gap) is written as it stands.
     QFuture<void> setDateOnly(const QString &path, const QDateTime &date);
     // Several tags in one run; an empty text clears its tag. Nothing runs for
     // an empty map (but notFound is still reported).
@@ -105,11 +110,18 @@ private:
     std::optional<QString> locate();
     QString requireExecutable();
     ProcessResult run(const QString &executable, const QStringList &arguments) const;
-    void runChecked(const QString &executable, const QStringList &arguments) const;
+    // Runs a write (the file is the last argument) and fails it, leaving the
+    // file as it was, when exiftool did not write everything it was asked to.
+    void runWrite(const QString &executable, const QStringList &arguments) const;
+    // Whether the file holds IPTC text in a single-byte set (no UTF-8 marker,
+    // bytes that are not UTF-8), which a write adding the marker must convert.
+    static bool needsIptcConversion(const QString &path);
     QMap<QString, QString> readFieldsNow(const QString &path);
     void writeFieldsNow(const QString &path, const QMap<QString, QString> &fields);
     void adjustDatesNow(const QString &path, qint64 seconds);
     void setDatesNow(const QString &path, const QDateTime &date);
+    // Writes `text` ("yyyy:MM:dd HH:mm:ss", a wall-clock time) to all dates.
+    void setDateTextNow(const QString &path, const QString &text);
     void setDateOnlyNow(const QString &path, const QDateTime &date);
 
     ExifToolSearch m_search;

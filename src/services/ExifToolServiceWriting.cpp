@@ -1,11 +1,17 @@
 // The writing operations of ExifToolService: each is one exiftool run that
 // rewrites the file in place.
 
+#include "platform/FileSnapshot.h"
 #include "platform/LogError.h"
+#include "platform/imaging/ExifReader.h"
 #include "services/ExifDateText.h"
 #include "services/ExifTagName.h"
 #include "services/ExifToolFailure.h"
 #include "services/ExifToolService.h"
+#include "services/ExifToolWriteCheck.h"
+
+#include <QCalendar>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -18,6 +24,41 @@ const QString overwriteOriginal = QStringLiteral("-overwrite_original");
 QStringList iptcUtf8Arguments()
 {
     return {QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"), QStringLiteral("-IPTC:CodedCharacterSet=UTF8")};
+}
+
+// The UTF-8 marker applies to every IPTC value of the file, so values stored
+// before without it (Latin-1, IPTC's default) must be converted in the same
+// write: exiftool copies the file's own IPTC onto itself, reading it as
+// Latin-1, and stores it as UTF-8 with the new values. The tags being written
+// are left out of the copy, or a list such as Keywords would gain the new
+// values instead of being replaced by them.
+QStringList iptcConversionArguments(const QStringList &writtenIptcTags)
+{
+    QStringList arguments = {QStringLiteral("-charset"), QStringLiteral("iptc=Latin"), QStringLiteral("-tagsFromFile"),
+                             QStringLiteral("@"), QStringLiteral("-IPTC:all")};
+    for (const QString &tag : writtenIptcTags)
+        arguments.append(QStringLiteral("--") + tag);
+    arguments.append(QStringLiteral("-IPTC:CodedCharacterSet=UTF8"));
+    return arguments;
+}
+
+// Years exiftool can hold in a date tag: it reads a longer year as its first
+// four digits (12345 becomes 1234) without a word, and year 0 is no date.
+bool isWritableYear(int year)
+{
+    return year >= 1 && year <= 9999;
+}
+
+// A date tag's text whose year is outside 1-9999 ("12345:01:01", "0000:...").
+bool hasUnwritableYear(const QString &tag, const QString &value)
+{
+    if (!tag.contains(QLatin1String("Date"), Qt::CaseInsensitive) || value.isEmpty())
+        return false;
+    static const QRegularExpression leadingYear(QStringLiteral("^\\s*([+-]?)(\\d+)"));
+    const QRegularExpressionMatch match = leadingYear.match(value);
+    if (!match.hasMatch())
+        return false;
+    return !match.captured(1).isEmpty() || match.captured(2).size() > 4 || !isWritableYear(match.captured(2).toInt());
 }
 
 // A list tag typed as "a, b" is written as the two values a and b; other tags
@@ -38,16 +79,27 @@ void requireAllowedTag(const QString &tag)
         throw ExifToolError::executionFailed(QStringLiteral("Invalid tag name \"%1\"").arg(tag));
 }
 
+void requireWritableDate(const QString &tag, const QString &value)
+{
+    if (hasUnwritableYear(tag, value))
+        throw ExifToolError::executionFailed(QStringLiteral("Date out of range (years 1 to 9999): ") + value);
+}
+
 // The field edits' own arguments: charset options when an IPTC tag gets a
-// value, the list separator, then one assignment per entry.
-QStringList fieldArguments(const QMap<QString, QString> &fields)
+// value (with the conversion of older IPTC text when `convertIptc`), the list
+// separator, then one assignment per entry.
+QStringList fieldArguments(const QMap<QString, QString> &fields, bool convertIptc)
 {
     QStringList arguments;
     bool writesIptc = false;
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+    QStringList iptcTags;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
         writesIptc = writesIptc || (ExifTagName::isIptc(it.key()) && !it.value().isEmpty());
+        if (ExifTagName::isIptc(it.key()))
+            iptcTags.append(it.key());
+    }
     if (writesIptc)
-        arguments += iptcUtf8Arguments();
+        arguments += convertIptc ? iptcConversionArguments(iptcTags) : iptcUtf8Arguments();
     arguments += listSeparatorArguments();
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         arguments.append(assignment(it.key(), it.value()));
@@ -55,6 +107,36 @@ QStringList fieldArguments(const QMap<QString, QString> &fields)
 }
 
 } // namespace
+
+bool ExifToolService::needsIptcConversion(const QString &path)
+{
+    // Text that is valid UTF-8 already (plain ASCII, or UTF-8 written without
+    // the marker) is read right once the marker is there; only text in a
+    // single-byte set must be converted.
+    return ExifReader::iptcText(path) == ExifReader::IptcText::legacy;
+}
+
+void ExifToolService::runWrite(const QString &executable, const QStringList &arguments) const
+{
+    // The file as it was, to be put back when exiftool replaced it with
+    // something other than what was asked.
+    FileSnapshot snapshot(arguments.last());
+    const ProcessResult result = run(executable, arguments);
+    std::optional<QString> failure;
+    if (result.status != 0)
+        failure = ExifToolFailure::message(result);
+    else
+        failure = ExifToolWriteCheck::failure(result, arguments);
+    if (!failure) {
+        snapshot.discard();
+        return;
+    }
+    if (snapshot.isValid() && !snapshot.restore())
+        QV_LOG_ERROR(QStringLiteral("Could not put back the file exiftool changed; its former contents are at ") +
+                         snapshot.snapshotPath(),
+                     LogCategory::ExifTool);
+    throw ExifToolError::executionFailed(*failure);
+}
 
 QString ExifToolService::shiftText(qint64 seconds)
 {
@@ -71,7 +153,10 @@ QFuture<void> ExifToolService::writeAIMetadata(const QString &path, const QStrin
     return m_executor.submit([this, path, description, keywords] {
         const QString executable = requireExecutable();
         QStringList arguments = {overwriteOriginal};
-        arguments += iptcUtf8Arguments();
+        arguments +=
+            needsIptcConversion(path)
+                ? iptcConversionArguments({QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("IPTC:Keywords")})
+                : iptcUtf8Arguments();
         arguments.append(assignment(QStringLiteral("IPTC:Caption-Abstract"), description));
         for (const QString &keyword : keywords)
             arguments.append(assignment(QStringLiteral("IPTC:Keywords"), keyword));
@@ -79,7 +164,7 @@ QFuture<void> ExifToolService::writeAIMetadata(const QString &path, const QStrin
         for (const QString &keyword : keywords)
             arguments.append(assignment(QStringLiteral("XMP:Subject"), keyword));
         arguments.append(ExifToolFailure::fileArgument(path));
-        runChecked(executable, arguments);
+        runWrite(executable, arguments);
     });
 }
 
@@ -89,10 +174,12 @@ QFuture<void> ExifToolService::writeField(const QString &path, const QString &fi
         const QString executable = requireExecutable();
         try {
             requireAllowedTag(field);
+            requireWritableDate(field, value);
+            const bool convert = ExifTagName::isIptc(field) && !value.isEmpty() && needsIptcConversion(path);
             QStringList arguments = {overwriteOriginal};
-            arguments += fieldArguments({{field, value}});
+            arguments += fieldArguments({{field, value}}, convert);
             arguments.append(ExifToolFailure::fileArgument(path));
-            runChecked(executable, arguments);
+            runWrite(executable, arguments);
         } catch (const ExifToolError &error) {
             QV_LOG_ERROR(QStringLiteral("ExifTool writeField failed for ") + field + QStringLiteral(": ") +
                              error.message(),
@@ -107,7 +194,7 @@ QFuture<void> ExifToolService::deleteField(const QString &path, const QString &f
     return m_executor.submit([this, path, field] {
         const QString executable = requireExecutable();
         requireAllowedTag(field);
-        runChecked(executable, {overwriteOriginal, assignment(field, {}), ExifToolFailure::fileArgument(path)});
+        runWrite(executable, {overwriteOriginal, assignment(field, {}), ExifToolFailure::fileArgument(path)});
     });
 }
 
@@ -124,8 +211,8 @@ void ExifToolService::adjustDatesNow(const QString &path, qint64 seconds)
         throw ExifToolError::executionFailed(QStringLiteral("Time offset out of range"));
     const QString shift =
         (seconds >= 0 ? QStringLiteral("+=") : QStringLiteral("-=")) + shiftText(seconds >= 0 ? seconds : -seconds);
-    runChecked(executable, {overwriteOriginal, QStringLiteral("-AllDates") + shift,
-                            QStringLiteral("-FileModifyDate") + shift, ExifToolFailure::fileArgument(path)});
+    runWrite(executable, {overwriteOriginal, QStringLiteral("-AllDates") + shift,
+                          QStringLiteral("-FileModifyDate") + shift, ExifToolFailure::fileArgument(path)});
 }
 
 QFuture<void> ExifToolService::setDates(const QString &path, const QDateTime &date)
@@ -138,9 +225,16 @@ void ExifToolService::setDatesNow(const QString &path, const QDateTime &date)
     const QString executable = requireExecutable();
     if (!date.isValid())
         throw ExifToolError::executionFailed(QStringLiteral("Invalid date"));
-    const QString text = ExifDateText::format(date);
-    runChecked(executable, {overwriteOriginal, assignment(QStringLiteral("AllDates"), text),
-                            assignment(QStringLiteral("FileModifyDate"), text), ExifToolFailure::fileArgument(path)});
+    setDateTextNow(path, ExifDateText::format(date));
+}
+
+void ExifToolService::setDateTextNow(const QString &path, const QString &text)
+{
+    const QString executable = requireExecutable();
+    if (hasUnwritableYear(QStringLiteral("AllDates"), text))
+        throw ExifToolError::executionFailed(QStringLiteral("Date out of range (years 1 to 9999): ") + text);
+    runWrite(executable, {overwriteOriginal, assignment(QStringLiteral("AllDates"), text),
+                          assignment(QStringLiteral("FileModifyDate"), text), ExifToolFailure::fileArgument(path)});
 }
 
 QFuture<void> ExifToolService::setDateOnly(const QString &path, const QDateTime &date)
@@ -156,17 +250,24 @@ void ExifToolService::setDateOnlyNow(const QString &path, const QDateTime &date)
         existing = fields.value(QStringLiteral("EXIF:DateTimeOriginal"));
     else if (fields.contains(QStringLiteral("EXIF:CreateDate")))
         existing = fields.value(QStringLiteral("EXIF:CreateDate"));
+    // The time of day is read as the text gives it, never through a local
+    // date-time, which would move a time inside a daylight-saving gap.
+    const QCalendar gregorian(QCalendar::System::Gregorian);
     QTime time(0, 0, 0);
-    if (existing) {
-        if (const std::optional<QDateTime> parsed = ExifDateText::parse(*existing))
-            time = parsed->time();
+    if (existing && existing->size() == 19 && existing->at(10) == u' ') {
+        const QDate existingDay = QDate::fromString(existing->left(10), QStringLiteral("yyyy:MM:dd"), gregorian);
+        const QTime existingTime = QTime::fromString(existing->mid(11), QStringLiteral("HH:mm:ss"));
+        if (existingDay.isValid() && existingTime.isValid())
+            time = existingTime;
     }
     if (!date.isValid())
-        return;
-    const QDateTime combined(date.toLocalTime().date(), time, Qt::LocalTime);
-    if (!combined.isValid())
-        return; // e.g. a time of day that the new day skips (a daylight-saving gap)
-    setDatesNow(path, combined);
+        throw ExifToolError::executionFailed(QStringLiteral("Invalid date"));
+    // Formed as text, not as a local QDateTime: a time of day that the new
+    // day skips (02:30 on a spring-forward day) is no instant, but it is a
+    // valid EXIF wall-clock time and the photo's own.
+    const QDate day = date.toLocalTime().date();
+    setDateTextNow(path, day.toString(QStringLiteral("yyyy:MM:dd"), gregorian) + u' ' +
+                             time.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QFuture<void> ExifToolService::writeFields(const QString &path, const QMap<QString, QString> &fields)
@@ -179,12 +280,16 @@ void ExifToolService::writeFieldsNow(const QString &path, const QMap<QString, QS
     const QString executable = requireExecutable();
     if (fields.isEmpty())
         return;
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+    bool writesIptc = false;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
         requireAllowedTag(it.key());
+        requireWritableDate(it.key(), it.value());
+        writesIptc = writesIptc || (ExifTagName::isIptc(it.key()) && !it.value().isEmpty());
+    }
     QStringList arguments = {overwriteOriginal};
-    arguments += fieldArguments(fields);
+    arguments += fieldArguments(fields, writesIptc && needsIptcConversion(path));
     arguments.append(ExifToolFailure::fileArgument(path));
-    runChecked(executable, arguments);
+    runWrite(executable, arguments);
 }
 
 QFuture<void> ExifToolService::applyAdjustments(const QString &path, const MetadataAdjustmentSettings &settings)

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -56,13 +57,52 @@ QString resolvedParentPath(const QString &path)
     return joined(parent.isEmpty() ? parentOf(path) : parent, fileName(path));
 }
 
+// The text of the symbolic link at `path`; absent when it is no link.
+std::optional<QString> linkText(const QString &path)
+{
+    struct stat st;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return std::nullopt;
+    QByteArray buffer(qMax<qsizetype>(st.st_size, 255) + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlink(encoded.constData(), buffer.data(), size_t(buffer.size()));
+    if (length < 0 || length >= buffer.size())
+        return std::nullopt;
+    buffer.truncate(length);
+    return QFile::decodeName(buffer);
+}
+
+// What a symbolic link at `linkPath` with the text `text` leads to, fully
+// resolved where it can be, else cleaned as written.
+QString linkDestination(const QString &linkPath, const QString &text)
+{
+    const QString joinedText = text.startsWith(u'/') ? text : joined(parentOf(linkPath), text);
+    const QString canonical = QFileInfo(joinedText).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(joinedText) : canonical;
+}
+
 // Replacing `target` with `source` would destroy the source: the target is
-// the source itself, or a folder that holds it.
+// the source itself, or a folder that holds it. A link counts as what it
+// leads to, both where it is and where it would be put (a relative link
+// placed at the target is read from the target's folder): a link that leads
+// to the target, or into it, would replace the data with a link to itself.
 bool replaceWouldDestroySource(const QString &source, const QString &target)
 {
     if (FileTransfer::isSameItem(source, target))
         return true;
-    return resolvedParentPath(source).startsWith(resolvedParentPath(target) + u'/');
+    const QString targetPath = resolvedParentPath(target);
+    if (resolvedParentPath(source).startsWith(targetPath + u'/'))
+        return true;
+    const std::optional<QString> text = linkText(source);
+    if (!text)
+        return false;
+    const QString here = QFileInfo(source).canonicalFilePath();
+    for (const QString &leadsTo :
+         {here.isEmpty() ? linkDestination(source, *text) : here, linkDestination(targetPath, *text)}) {
+        if (isSameOrBelow(leadsTo, targetPath))
+            return true;
+    }
+    return false;
 }
 
 FileSystemError failureError(const FileTransfer::Failure &failure, const QString &action)
@@ -156,7 +196,8 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
     }
 
     for (const QString &source : sources) {
-        QString target = joined(folder, fileName(source));
+        const QString wanted = joined(folder, fileName(source));
+        QString target = wanted;
         FileTransfer::Status status;
         for (int attempt = 0;; ++attempt) {
             if (FileTransfer::exists(target)) {
@@ -172,11 +213,13 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
                     QString leftover;
                     status = FileTransfer::replaceItem(source, target, isMove, &leftover);
                     if (!leftover.isEmpty())
-                        QV_LOG_ERROR(QStringLiteral("Could not delete the replaced item, left at ") + leftover,
+                        QV_LOG_ERROR(QStringLiteral("Replace left a hidden item behind at ") + leftover,
                                      LogCategory::FileManager);
                     break;
                 }
-                target = uniqueURL(target);
+                // Numbered from the name asked for, also after losing a race
+                // for a numbered name ("x 2.jpg", never "x 1 1.jpg").
+                target = uniqueURL(wanted);
             }
             status = isMove ? FileTransfer::moveItem(source, target) : FileTransfer::copyItem(source, target);
             // EEXIST: the name was taken after we looked; answer the collision.

@@ -47,6 +47,16 @@ public:
     // (MetadataService owns a separate one).
     ExifToolService &exifToolService() { return *m_exifToolService; }
 
+    // Read-only views of the sub-states' properties of the same name; changes
+    // are made on the sub-state itself.
+    bool showAnalysisProgress() const { return m_modalState->showAnalysisProgress(); }
+    const QSet<FileItem> &leftPaneSelection() const { return m_selectionState->leftPaneSelection(); }
+    const QSet<FileItem> &rightPaneSelection() const { return m_selectionState->rightPaneSelection(); }
+    QString leftPanePath() const { return m_navigationState->leftPanePath(); }
+    QString rightPanePath() const { return m_navigationState->rightPanePath(); }
+    LayoutMode layoutMode() const { return m_preferencesState->layoutMode(); }
+    FileTypeFilter fileTypeFilter() const { return m_preferencesState->fileTypeFilter(); }
+
     const AIAnalysisSettings &analysisSettings() const { return m_analysisSettings; }
     // Setting the value saves nothing; the preferences call saveAISettings().
     void setAnalysisSettings(const AIAnalysisSettings &settings);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -14,6 +15,33 @@ const QString favoritesKey = QStringLiteral("favoritesBookmarks");
 const QString recentKey = QStringLiteral("recentFoldersBookmarks");
 const QString leftPaneKey = QStringLiteral("sessionLeftPaneBookmark");
 const QString rightPaneKey = QStringLiteral("sessionRightPaneBookmark");
+
+// The stored order of a list whose `shown` part changed: each hidden entry
+// keeps its place after the shown entry it followed in `order` (or at the
+// front), so a folder missing for a while comes back where it was. Hidden
+// entries whose shown neighbour was removed follow the nearest earlier one
+// that is still there.
+QStringList mergedOrder(const QStringList &order, const QStringList &hidden, const QStringList &shown)
+{
+    QStringList leading;
+    QHash<QString, QStringList> followers;
+    std::optional<QString> anchor;
+    for (const QString &entry : order) {
+        if (hidden.contains(entry))
+            (anchor ? followers[*anchor] : leading).append(entry);
+        else if (shown.contains(entry))
+            anchor = entry;
+    }
+    QStringList result = leading;
+    for (const QString &entry : shown) {
+        result.append(entry);
+        result += followers.value(entry);
+    }
+    for (const QString &entry : hidden)
+        if (!result.contains(entry))
+            result.append(entry);
+    return result;
+}
 
 void removeIfPresent(const QString &key)
 {
@@ -110,57 +138,82 @@ std::optional<QStringList> NavigationState::readBookmarkList(const QString &key)
     return list;
 }
 
-std::optional<QStringList> NavigationState::resolveBookmarkList(const QString &key, QStringList &hidden)
+std::optional<QStringList> NavigationState::resolveBookmarkList(const QString &key, QStringList &hidden,
+                                                                QStringList &order)
 {
     hidden.clear();
+    order.clear();
     const std::optional<QStringList> stored = readBookmarkList(key);
     if (!stored)
         return std::nullopt;
     QStringList resolved;
     for (const QString &bookmark : *stored) {
-        if (const std::optional<QString> path = resolveBookmark(bookmark))
+        if (const std::optional<QString> path = resolveBookmark(bookmark)) {
             resolved.append(*path);
-        else if (!bookmark.isEmpty())
+            order.append(*path);
+        } else if (!bookmark.isEmpty()) {
             hidden.append(bookmark);
+            order.append(bookmark);
+        }
     }
     return resolved;
 }
 
-void NavigationState::writeBookmarkList(const QString &key, const QStringList &shown, const QStringList &hidden)
+QStringList NavigationState::writeBookmarkList(const QString &key, const QStringList &shown, QStringList &hidden,
+                                               QStringList &order, int limit)
 {
-    QJsonArray bookmarks;
+    QStringList kept;
     for (const QString &path : shown)
         if (const std::optional<QString> bookmark = createBookmark(path))
-            bookmarks.append(*bookmark);
-    for (const QString &path : hidden)
-        if (!bookmarks.contains(path))
-            bookmarks.append(path);
-    UserDefaults::store().setValue(key, QJsonDocument(bookmarks).toJson(QJsonDocument::Compact));
+            kept.append(*bookmark);
+    QStringList full = mergedOrder(order, hidden, kept);
+    full.removeDuplicates();
+    if (limit > 0 && full.size() > limit)
+        full = full.mid(0, limit);
+    QStringList stillHidden;
+    for (const QString &entry : std::as_const(hidden))
+        if (full.contains(entry))
+            stillHidden.append(entry);
+    hidden = stillHidden;
+    order = full;
+    UserDefaults::store().setValue(key, QJsonDocument(QJsonArray::fromStringList(full)).toJson(QJsonDocument::Compact));
+    // The shown entries the limit left in the list.
+    QStringList shownKept;
+    for (const QString &path : shown)
+        if (!path.isEmpty() && (full.contains(QDir::cleanPath(path)) || full.contains(path)))
+            shownKept.append(path);
+    return shownKept;
 }
 
 void NavigationState::loadFavorites()
 {
     removeIfPresent(QStringLiteral("favorites"));
-    const std::optional<QStringList> resolved = resolveBookmarkList(favoritesKey, m_hiddenFavorites);
+    const std::optional<QStringList> resolved = resolveBookmarkList(favoritesKey, m_hiddenFavorites, m_favoritesOrder);
     // Without a readable stored list the home folder stands in (not saved).
     setFavorites(resolved ? *resolved : QStringList{QDir::homePath()});
 }
 
 void NavigationState::saveFavorites()
 {
-    writeBookmarkList(favoritesKey, m_favorites, m_hiddenFavorites);
+    writeBookmarkList(favoritesKey, m_favorites, m_hiddenFavorites, m_favoritesOrder, 0);
 }
 
 void NavigationState::loadRecentFolders()
 {
     removeIfPresent(QStringLiteral("recentFolders"));
-    if (const std::optional<QStringList> resolved = resolveBookmarkList(recentKey, m_hiddenRecentFolders))
+    if (const std::optional<QStringList> resolved =
+            resolveBookmarkList(recentKey, m_hiddenRecentFolders, m_recentFoldersOrder))
         setRecentFolders(*resolved);
 }
 
 void NavigationState::saveRecentFolders()
 {
-    writeBookmarkList(recentKey, m_recentFolders, m_hiddenRecentFolders);
+    // Shown and hidden together never pass the limit; what falls off the end
+    // is the oldest, whether it is shown or not.
+    const QStringList kept = writeBookmarkList(recentKey, m_recentFolders, m_hiddenRecentFolders, m_recentFoldersOrder,
+                                               maximumRecentFolders);
+    if (kept != m_recentFolders)
+        setRecentFolders(kept);
 }
 
 void NavigationState::loadSessionState()
@@ -208,6 +261,9 @@ void NavigationState::addToRecentFolders(const QString &path)
     QStringList folders = m_recentFolders;
     folders.removeAll(cleaned);
     m_hiddenRecentFolders.removeAll(cleaned);
+    m_recentFoldersOrder.removeAll(cleaned);
+    // Newest of all, also before hidden entries that led the list.
+    m_recentFoldersOrder.prepend(cleaned);
     folders.prepend(cleaned);
     if (folders.size() > maximumRecentFolders)
         folders = folders.mid(0, maximumRecentFolders);
@@ -228,6 +284,7 @@ void NavigationState::addFavorite(const QString &path)
 void NavigationState::clearRecentFolders()
 {
     m_hiddenRecentFolders.clear();
+    m_recentFoldersOrder.clear();
     setRecentFolders({});
     saveRecentFolders();
 }

@@ -11,7 +11,9 @@
 //
 // Favourite and recent folders that are missing at launch (an unplugged drive)
 // stay in the store and are only hidden from the lists shown; every save
-// writes them back, so they reappear once the folder is there again.
+// writes them back in their places, so they reappear where they were once
+// the folder is there again. The stored recent list holds at most ten
+// entries, shown and hidden together.
 //
 // Pane folders save on every assignment; `isInitializing` (true until the
 // event loop has run once after construction) suppresses that while the
@@ -65,9 +67,14 @@ private:
     // anything but a list of texts.
     static std::optional<QStringList> readBookmarkList(const QString &key);
     // Resolves a stored list: the folders there now, in order; the others go
-    // to `hidden`. Nullopt as for readBookmarkList.
-    static std::optional<QStringList> resolveBookmarkList(const QString &key, QStringList &hidden);
-    void writeBookmarkList(const QString &key, const QStringList &shown, const QStringList &hidden);
+    // to `hidden`; `order` gets every entry in stored order. Nullopt as for
+    // readBookmarkList.
+    static std::optional<QStringList> resolveBookmarkList(const QString &key, QStringList &hidden, QStringList &order);
+    // Stores `shown` with the hidden entries in their places (see `order`), at
+    // most `limit` entries when it is positive; updates `hidden` and `order`
+    // to what was stored and returns the shown entries that were kept.
+    static QStringList writeBookmarkList(const QString &key, const QStringList &shown, QStringList &hidden,
+                                         QStringList &order, int limit);
 
     QString m_leftPanePath;
     QString m_rightPanePath;
@@ -75,5 +82,8 @@ private:
     QStringList m_recentFolders;
     QStringList m_hiddenFavorites;
     QStringList m_hiddenRecentFolders;
+    // Every stored entry, shown and hidden, in stored order.
+    QStringList m_favoritesOrder;
+    QStringList m_recentFoldersOrder;
     bool m_isInitializing = true;
 };

@@ -1,4 +1,6 @@
 #include "platform/ImageLoader.h"
+#include "platform/imaging/DeclaredSize.h"
+#include "platform/imaging/ExifReader.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -22,6 +24,50 @@ private:
         const QRgb bottomPixel = image.pixel(image.width() / 2, image.height() * 7 / 8);
         QVERIFY2(near(topPixel, top), qPrintable(QColor(topPixel).name()));
         QVERIFY2(near(bottomPixel, bottom), qPrintable(QColor(bottomPixel).name()));
+    }
+
+    // A little-endian grey TIFF with `strips` strips (offsets and byte counts
+    // as LONG tables after the directory); without `writeTables` the file
+    // ends right after the directory, so the tables point past its end.
+    static bool writeStripTiff(const QString &file, quint32 width, quint32 height, quint32 strips, bool writeTables)
+    {
+        QByteArray bytes;
+        auto u16 = [&](quint32 v) { bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+        auto u32 = [&](quint32 v) { u16(v & 0xFFFF), u16(v >> 16); };
+        const quint32 entries = 8;
+        const quint32 offsetsAt = 8 + 2 + entries * 12 + 4;
+        const quint32 countsAt = offsetsAt + 4 * strips;
+        const quint32 dataAt = countsAt + 4 * strips;
+        const quint32 rowsPerStrip = (height + strips - 1) / strips;
+        const quint32 stripBytes = rowsPerStrip * width;
+        bytes.append("II");
+        u16(42);
+        u32(8);
+        u16(entries);
+        auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
+            u16(tag), u16(type), u32(count);
+            if (type == 3 && count == 1)
+                u16(value), u16(0);
+            else
+                u32(value);
+        };
+        entry(256, 4, 1, width);
+        entry(257, 4, 1, height);
+        entry(258, 3, 1, 8);
+        entry(259, 3, 1, 1);
+        entry(262, 3, 1, 1);
+        entry(273, 4, strips, strips == 1 ? dataAt : offsetsAt);
+        entry(278, 4, 1, rowsPerStrip);
+        entry(279, 4, strips, strips == 1 ? stripBytes : countsAt);
+        u32(0);
+        if (writeTables) {
+            for (quint32 i = 0; i < strips; ++i)
+                u32(dataAt + i * stripBytes);
+            for (quint32 i = 0; i < strips; ++i)
+                u32(stripBytes);
+            bytes.append(QByteArray(qsizetype(stripBytes) * strips, char(0x80)));
+        }
+        return !TestFiles::createFile(file, bytes).isEmpty();
     }
 
 private Q_SLOTS:
@@ -211,6 +257,85 @@ private Q_SLOTS:
         const QImage thumb = ImageLoader::loadThumbnail(file, 200);
         QCOMPARE(thumb.size(), QSize(200, 150));
         QCOMPARE(ImageLoader::readProperties(file)->pixelSize, QSize(12000, 9000));
+    }
+
+    // A small JPEG whose frame header claims another size: only the header
+    // is read, and a size no photo within the memory budget can have is
+    // refused before any decoder runs.
+    void declaredJpegSizes_data()
+    {
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("60000 x 60000") << QSize(60000, 60000) << false;
+        QTest::newRow("65535 x 5000") << QSize(65535, 5000) << false;
+        QTest::newRow("24 MP") << QSize(6000, 4000) << true;
+        QTest::newRow("100 MP") << QSize(10000, 10000) << true;
+    }
+    void declaredJpegSizes()
+    {
+        QFETCH(QSize, declared);
+        QFETCH(bool, accepted);
+        QByteArray bytes = TestFiles::readAll(path("plain.jpg"));
+        const qsizetype frame = bytes.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        bytes[frame + 5] = char(declared.height() >> 8);
+        bytes[frame + 6] = char(declared.height() & 0xFF);
+        bytes[frame + 7] = char(declared.width() >> 8);
+        bytes[frame + 8] = char(declared.width() & 0xFF);
+        const QString file = TestFiles::createFile(path("declared/%1.jpg").arg(QTest::currentDataTag()), bytes);
+        QCOMPARE(DeclaredSize::read(file)->pixelSize, declared);
+        QCOMPARE(DeclaredSize::isPlausible(file), accepted);
+        const std::optional<ImageProperties> properties = ImageLoader::readProperties(file);
+        QCOMPARE(properties.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(properties->pixelSize, declared);
+        } else {
+            QVERIFY(ImageLoader::loadThumbnail(file, 200).isNull());
+            QVERIFY(ImageLoader::loadImage(file, 800).isNull());
+        }
+    }
+
+    // TIFFs that list more strips than they have rows (or more than any
+    // photo has), or offset tables beyond the end of the file, are refused
+    // before libtiff or exiv2 read their tables entry by entry; so is a
+    // declared size past the budget.
+    void implausibleTiffStructures_data()
+    {
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::addColumn<quint32>("strips");
+        QTest::addColumn<bool>("writeTables");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("eight million strips, tables missing") << 1u << 8000000u << 8000000u << false << false;
+        QTest::newRow("200000 one-row strips") << 1u << 200000u << 200000u << true << false;
+        QTest::newRow("more strips than rows") << 64u << 16u << 4000u << true << false;
+        QTest::newRow("60000 x 60000") << 60000u << 60000u << 1u << false << false;
+        QTest::newRow("ordinary: one strip per row") << 64u << 48u << 48u << true << true;
+    }
+    void implausibleTiffStructures()
+    {
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        QFETCH(quint32, strips);
+        QFETCH(bool, writeTables);
+        QFETCH(bool, accepted);
+        const QString file = path("declared/%1.tif").arg(QTest::currentDataTag());
+        QVERIFY(writeStripTiff(file, width, height, strips, writeTables));
+        QCOMPARE(DeclaredSize::isPlausible(file), accepted);
+        QCOMPARE(ImageLoader::readProperties(file).has_value(), accepted);
+        QCOMPARE(ExifReader::readFile(file, true).has_value(), accepted);
+        if (accepted)
+            QCOMPARE(ImageLoader::loadImage(file).size(), QSize(int(width), int(height)));
+        else
+            QVERIFY(ImageLoader::loadThumbnail(file, 200).isNull());
+    }
+
+    void realFilesPassTheHeaderCheck()
+    {
+        for (const char *name : {"plain.jpg", "thumb.jpg", "image.png", "image.tif", "raw.dng", "rotated.dng"})
+            QVERIFY2(DeclaredSize::isPlausible(path(name)), name);
+        QCOMPARE(DeclaredSize::read(path("image.tif"))->pixelSize, QSize(300, 200));
+        QCOMPARE(DeclaredSize::read(path("image.png"))->pixelSize, QSize(300, 200));
     }
 
     void heifByContentWhateverTheName()

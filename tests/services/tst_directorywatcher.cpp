@@ -148,6 +148,31 @@ private Q_SLOTS:
         TestFiles::createFile(path("B/back.jpg"), "x");
         QTRY_COMPARE(m_refreshes, 2);
     }
+
+    // Another program renames or moves the shown folder itself: the pane
+    // must hear of it, and a folder made later under the old name is a new
+    // folder to watch.
+    void folderRenamedOrMovedAwayRefreshes_data()
+    {
+        QTest::addColumn<QString>("newPlace");
+        QTest::newRow("renamed") << "A renamed";
+        QTest::newRow("moved into another folder") << "B/A";
+    }
+    void folderRenamedOrMovedAwayRefreshes()
+    {
+        QFETCH(QString, newPlace);
+        m_watcher->updateWatchedDirectories(path("A"), path("B"));
+        QVERIFY(QDir().rename(path("A"), path(newPlace)));
+        QTRY_COMPARE(m_refreshes, 1);
+        QTRY_COMPARE(m_watcher->watchedDirectories(), QStringList{path("B")});
+
+        TestFiles::createFolder(path("A"));
+        m_watcher->updateWatchedDirectories(path("A"), path("B"));
+        QCOMPARE(sorted(m_watcher->watchedDirectories()), (QStringList{path("A"), path("B")}));
+        TestFiles::createFile(path("A/new.jpg"), "x");
+        QTRY_COMPARE(m_refreshes, 2);
+        QVERIFY(m_logLines.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(DirectoryWatcherTest)

@@ -1,16 +1,20 @@
 #include "platform/LogSink.h"
 #include "services/ExifToolService.h"
+#include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QtTest>
 
 #include <limits>
 
+#include <time.h>
+
 namespace {
 
 // A stand-in for exiftool that records each run's arguments (NUL-separated,
 // one file per run) and answers with the canned stdout, stderr and status
-// found beside it.
+// found beside it; a write ("-overwrite_original" first) reports one file
+// updated unless another answer for writes is given.
 const char *fakeScript = R"SH(#!/bin/sh
 dir=$(dirname "$0")
 n=$(cat "$dir/count" 2>/dev/null || echo 0)
@@ -18,7 +22,9 @@ n=$((n + 1))
 echo "$n" > "$dir/count"
 printf '%s\0' "$@" > "$dir/argv-$n"
 if [ -e "$dir/hang" ]; then exec sleep 600; fi
-if [ -e "$dir/stdout" ]; then cat "$dir/stdout"; fi
+if [ "$1" = "-overwrite_original" ]; then
+  if [ -e "$dir/writeout" ]; then cat "$dir/writeout"; else echo "    1 image files updated"; fi
+elif [ -e "$dir/stdout" ]; then cat "$dir/stdout"; fi
 if [ -e "$dir/stderr" ]; then cat "$dir/stderr" >&2; fi
 exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
 )SH";
@@ -92,6 +98,16 @@ private:
         return settings;
     }
     static ExifToolSearch real() { return ExifToolSearch{{QStringLiteral("/usr/bin/exiftool")}, {}}; }
+
+    // The IPTC datasets as Debian's exiv2 prints them, its bytes read as UTF-8.
+    static QString exiv2Iptc(const QString &file)
+    {
+        QProcess exiv2;
+        exiv2.start("exiv2", {"-pi", file});
+        if (!exiv2.waitForFinished(30000))
+            return {};
+        return QString::fromUtf8(exiv2.readAllStandardOutput());
+    }
 
     QString makePhoto(const QString &name)
     {
@@ -303,6 +319,15 @@ private Q_SLOTS:
         // rename the file and write a tag under a name never checked.
         QTest::newRow("renames after a newline") << "System:FileName\n";
         QTest::newRow("trailing newline") << "XMP:Title\n";
+        // exiftool's own modifiers: delete, add, write-empty, every tag.
+        QTest::newRow("trailing minus deletes") << "XMP:Title-";
+        QTest::newRow("trailing plus adds") << "IPTC:Keywords+";
+        QTest::newRow("trailing caret") << "XMP:Title^";
+        QTest::newRow("all") << "all";
+        QTest::newRow("star") << "*";
+        QTest::newRow("group all") << "XMP:all";
+        QTest::newRow("group ALL") << "IPTC:ALL";
+        QTest::newRow("nested group all") << "XMP:XMP-dc:All";
     }
 
     void unsafeTagNamesAreRefused()
@@ -402,6 +427,96 @@ private Q_SLOTS:
         QCOMPARE(fakeArguments(1).mid(0, 3), (QStringList{"-json", "-G", "-IPTC:Caption-Abstract"}));
         QCOMPARE(fakeArguments(1).size(), 2 + 19 + 1);
         QCOMPARE(fakeArguments(2).mid(1, 2), (QStringList{"-AllDates=" + written, "-FileModifyDate=" + written}));
+    }
+
+    // exiftool reads a five-digit year as its first four digits and year 0
+    // as no date, so such dates never reach it.
+    void datesOutsideTheYearsOneToNineThousandAreRefused()
+    {
+        ExifToolService service(fakeSearch());
+        const QString file = path("x.jpg");
+        const QList<std::optional<ExifToolError>> failures = {
+            failureOf(service.setDates(file, QDateTime(QDate(10000, 1, 1), QTime(0, 0)))),
+            failureOf(service.setDates(file, QDateTime(QDate(-1, 12, 31), QTime(12, 0)))),
+            failureOf(service.writeField(file, "EXIF:DateTimeOriginal", "12345:01:01 00:00:00")),
+            failureOf(service.writeFields(file, {{"XMP:Title", "T"}, {"EXIF:CreateDate", "0000:01:01 00:00:00"}})),
+            failureOf(service.writeField(file, "XMP:DateCreated", "-0044:03:15")),
+        };
+        for (const auto &failure : failures) {
+            QVERIFY(failure);
+            QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        }
+        QCOMPARE(fakeRuns(), 0);
+        QVERIFY(!failureOf(service.setDates(file, QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)))));
+        QVERIFY(!failureOf(service.writeField(file, "EXIF:DateTimeOriginal", "0001:01:01 00:00:00")));
+        QCOMPARE(fakeRuns(), 2);
+    }
+
+    // EXIF times are wall-clock times: a time that the new day skips when
+    // clocks go forward is still the photo's time and is written as it stands.
+    void setDateOnlyWritesTimesInADaylightSavingGap_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("kept time falls in the new day's gap")
+            << QByteArray(R"([{"EXIF:DateTimeOriginal":"2021:06:01 02:30:00"}])") << QDate(2024, 3, 31)
+            << "2024:03:31 02:30:00";
+        QTest::newRow("photo taken in a gap moved to summer")
+            << QByteArray(R"([{"EXIF:DateTimeOriginal":"2024:03:31 02:15:07"}])") << QDate(2024, 6, 1)
+            << "2024:06:01 02:15:07";
+    }
+
+    void setDateOnlyWritesTimesInADaylightSavingGap()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QDate, day);
+        QFETCH(QString, written);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            ::tzset();
+        });
+        setFakeAnswer(json);
+        ExifToolService service(fakeSearch());
+        QVERIFY(!failureOf(service.setDateOnly(path("x.jpg"), QDateTime(day, QTime(12, 0)))));
+        QCOMPARE(fakeRuns(), 2);
+        QCOMPARE(fakeArguments(2).mid(1, 2), (QStringList{"-AllDates=" + written, "-FileModifyDate=" + written}));
+    }
+
+    // A write that exiftool reports as not (fully) done fails, whatever the
+    // exit status said.
+    void writesNotDoneFail_data()
+    {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing to do") << QByteArray("") << QByteArray("Nothing to do.\n") << "Nothing to do.";
+        QTest::newRow("no file updated") << QByteArray("    0 image files updated\n    1 image files unchanged\n")
+                                         << QByteArray() << "0 image files updated\n    1 image files unchanged";
+        QTest::newRow("silent") << QByteArray("") << QByteArray() << "No file was updated";
+        QTest::newRow("warning about a tag")
+            << QByteArray("    1 image files updated\n") << QByteArray("Warning: Tag 'XMP:Bogus' is not defined\n")
+            << "Warning: Tag 'XMP:Bogus' is not defined";
+    }
+
+    void writesNotDoneFail()
+    {
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QFETCH(QString, message);
+        TestFiles::createFile(m_fakeDir + "/writeout", out);
+        TestFiles::createFile(m_fakeDir + "/stderr", err);
+        ExifToolService service(fakeSearch());
+        const auto failure = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}}));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        QCOMPARE(failure->message(), message);
     }
 
     // --- Reading and failures against the fake ---
@@ -611,6 +726,124 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::readAll(text), textBefore);
         QCOMPARE(TestFiles::readAll(photo), photoBefore);
         QVERIFY(!QFile::exists(path("moved.jpg")));
+    }
+
+    // exiftool exits with 0 while leaving part of a write undone: the write
+    // fails with exiftool's words and the file stays byte for byte.
+    void incompleteWritesFailAndLeaveTheFile_data()
+    {
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QString>("said");
+        const QString longCity(40, u'y'); // IPTC:City holds 32 bytes
+        QTest::newRow("unknown tag beside a good one")
+            << QVariantMap{{"XMP:Title", "T"}, {"XMP:Bogus", "1"}} << "Tag 'XMP:Bogus' is not defined";
+        QTest::newRow("invalid date value beside a good one")
+            << QVariantMap{{"XMP:Title", "T"}, {"EXIF:DateTimeOriginal", "2024:13:45 10:00:00"}}
+            << "Month '13' out of range";
+        QTest::newRow("IPTC text cut to its limit") << QVariantMap{{"IPTC:City", longCity}} << "exceeds length limit";
+        QTest::newRow("IPTC cut, XMP holds other text")
+            << QVariantMap{{"IPTC:City", longCity}, {"XMP:City", "other"}} << "exceeds length limit";
+        QTest::newRow("tag of another format") << QVariantMap{{"PNG:Comment", "x"}} << "0 image files updated";
+    }
+
+    void incompleteWritesFailAndLeaveTheFile()
+    {
+        QFETCH(QVariantMap, fields);
+        QFETCH(QString, said);
+        const QString file = makePhoto(QStringLiteral("incomplete-%1.jpg").arg(QTest::currentDataTag()));
+        ExifToolService service(real());
+        QVERIFY(!failureOf(service.writeFields(file, {{"XMP:Title", "before"}, {"IPTC:City", "Bern"}})));
+        const QByteArray before = TestFiles::readAll(file);
+        QMap<QString, QString> edits;
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+            edits.insert(it.key(), it.value().toString());
+        const auto failure = failureOf(service.writeFields(file, edits));
+        QVERIFY(failure);
+        QVERIFY2(failure->message().contains(said), qPrintable(failure->message()));
+        QCOMPARE(TestFiles::readAll(file), before);
+        QCOMPARE(TestFiles::entryNames(m_dir.path()).filter(".quorvela-"), QStringList());
+        if (edits.size() == 1) { // the same through writeField
+            const auto single = failureOf(service.writeField(file, edits.firstKey(), edits.first()));
+            QVERIFY(single);
+            QVERIFY(single->message().startsWith(edits.firstKey() + ": "));
+            QCOMPARE(TestFiles::readAll(file), before);
+        }
+    }
+
+    // What exiftool does without a word that is still the asked-for result.
+    void completeWritesWithNotesSucceed()
+    {
+        const QString file = makePhoto("notes-ok.jpg");
+        ExifToolService service(real());
+        // A keyword past IPTC's 64 bytes is cut there, but XMP holds it whole.
+        const QString keyword = QString(70, u'k');
+        QVERIFY(!failureOf(service.writeAIMetadata(file, "d", {keyword, "short"})));
+        QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("XMP:Subject"), keyword + ", short");
+        // Clearing a tag the file does not have changes nothing and is done.
+        QVERIFY(!failureOf(service.deleteField(file, "XMP:Creator")));
+        QVERIFY(!failureOf(service.writeField(file, "EXIF:Artist", "")));
+    }
+
+    // IPTC text stored without the UTF-8 marker (Latin-1, IPTC's default) is
+    // converted when a write adds the marker, so every field reads back as it
+    // was, through exiftool and through exiv2.
+    void latin1IptcIsConvertedWhenIptcIsWritten_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("charset"); // how the fixture's IPTC is stored, without the marker
+        for (const char *charset : {"Latin", "UTF8"}) {
+            QTest::addRow("%s, writeField", charset) << 0 << charset;
+            QTest::addRow("%s, writeFields", charset) << 1 << charset;
+            QTest::addRow("%s, writeAIMetadata", charset) << 2 << charset;
+        }
+    }
+
+    void latin1IptcIsConvertedWhenIptcIsWritten()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, charset);
+        const QString file = makePhoto(QStringLiteral("iptc-%1-%2.jpg").arg(charset).arg(operation));
+        QVERIFY(ImageFixtures::runExifTool(
+            file, {"-charset", "iptc=" + charset, "-IPTC:City=Zürich", "-IPTC:By-line=José", "-IPTC:Keywords=café",
+                   "-IPTC:Keywords=naïve", "-IPTC:Caption-Abstract=Grüße aus Genève", "-IPTC:Province-State=Zug"}));
+        QVERIFY(!exiv2Iptc(file).contains("CharacterSet")); // no marker
+        // Latin-1 bytes are not UTF-8; UTF-8 bytes written without the marker
+        // are, and must not be converted a second time.
+        QCOMPARE(exiv2Iptc(file).contains("Zürich"), charset == "UTF8");
+
+        QMap<QString, QString> expected = {{"IPTC:City", "Zürich"},
+                                           {"IPTC:By-line", "José"},
+                                           {"IPTC:Keywords", "café, naïve"},
+                                           {"IPTC:Caption-Abstract", "Grüße aus Genève"},
+                                           {"IPTC:Province-State", "Zug"}};
+        ExifToolService service(real());
+        switch (operation) {
+        case 0:
+            QVERIFY(!failureOf(service.writeField(file, "IPTC:ObjectName", "Tïtel")));
+            expected.insert("IPTC:ObjectName", "Tïtel");
+            break;
+        case 1:
+            QVERIFY(!failureOf(service.writeFields(file, {{"IPTC:Keywords", "Москва, été"}, {"XMP:Title", "T"}})));
+            expected.insert("IPTC:Keywords", "Москва, été");
+            break;
+        case 2:
+            QVERIFY(!failureOf(service.writeAIMetadata(file, "Ein Hund — 犬", {"chien", "été"})));
+            expected.insert("IPTC:Caption-Abstract", "Ein Hund — 犬");
+            expected.insert("IPTC:Keywords", "chien, été");
+            break;
+        }
+        const QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        const QString exiv2 = exiv2Iptc(file);
+        QVERIFY2(!exiv2.contains(QChar::ReplacementCharacter), qPrintable(exiv2));
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            QCOMPARE(fields.value(it.key()), it.value());
+            for (const QString &value : it.value().split(", "))
+                QVERIFY2(exiv2.contains(value), qPrintable(it.key() + ": " + value + "\n" + exiv2));
+        }
+        // A second write finds the marker and converts nothing twice.
+        QVERIFY(!failureOf(service.writeField(file, "IPTC:ObjectName", "Zweiter")));
+        QCOMPARE(await(service.readMetadataFields(file)).value("IPTC:City"), "Zürich");
     }
 
     void missingFileFails()

@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 using Resolution = FileSystemService::ConflictResolution;
 using namespace FileFaults;
@@ -251,6 +253,41 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path("dst/x 2.jpg")).lastModified(), QFileInfo(source).lastModified());
     }
 
+    // "Keep Both" that loses the numbered name to another program numbers
+    // again from the name asked for.
+    void keepBothRetryAfterALostRaceNumbersTheOriginalName()
+    {
+        // Takes each numbered name just after handing it out, as a program
+        // writing into the same folder at that moment would.
+        class RacingService : public FileSystemService
+        {
+        public:
+            int races = 1;
+            QString uniqueURL(const QString &path) const override
+            {
+                const QString free = FileSystemService::uniqueURL(path);
+                if (races > 0 && free != path) {
+                    --const_cast<RacingService *>(this)->races;
+                    TestFiles::createFile(free, "taken by another program");
+                }
+                return free;
+            }
+        };
+        RacingService service;
+        const QString source = TestFiles::createFile(path("src/x.jpg"), "new");
+        TestFiles::createFile(path("dst/x.jpg"), "old");
+        for (const bool isMove : {false, true}) {
+            const auto result = isMove ? service.moveFiles({source}, path("dst"), Resolution::keepBoth)
+                                       : service.copyFiles({source}, path("dst"), Resolution::keepBoth);
+            QVERIFY(result.ok());
+            QCOMPARE(result.destinations, QStringList{path(isMove ? "dst/x 4.jpg" : "dst/x 2.jpg")});
+            QCOMPARE(TestFiles::readAll(result.destinations.first()), QByteArray("new"));
+            service.races = 1;
+        }
+        QCOMPARE(TestFiles::entryNames(path("dst")),
+                 (QStringList{"x 1.jpg", "x 2.jpg", "x 3.jpg", "x 4.jpg", "x.jpg"}));
+    }
+
     void duplicateInPlace()
     {
         // Copying items into their own folder with "keep both" duplicates them.
@@ -380,6 +417,97 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::readAll(file), QByteArray("only copy"));
         QCOMPARE(TestFiles::readAll(path("here/Album/inner.jpg")), QByteArray("inner"));
         QCOMPARE(TestFiles::entryNames(path("here")), (QStringList{"Album", "x.jpg"}));
+    }
+
+    // A link that leads to the item it would replace (or into it) would
+    // leave a link to itself where the data was.
+    void replaceThroughALinkIsRefused_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<QString>("linkText"); // "@" stands for the test's root
+        for (const bool isMove : {false, true}) {
+            const char *verb = isMove ? "move" : "copy";
+            QTest::addRow("%s, absolute link to the file", verb) << isMove << false << "@/dst/Item";
+            QTest::addRow("%s, relative link to the file", verb) << isMove << false << "../dst/Item";
+            QTest::addRow("%s, absolute link to the folder", verb) << isMove << true << "@/dst/Item";
+            QTest::addRow("%s, relative link to the folder", verb) << isMove << true << "../dst/Item";
+            QTest::addRow("%s, link into the folder", verb) << isMove << true << "../dst/Item/inner";
+            QTest::addRow("%s, link through another link", verb) << isMove << false << "../via/Item";
+            QTest::addRow("%s, link to itself once placed", verb) << isMove << false << "Item";
+        }
+    }
+    void replaceThroughALinkIsRefused()
+    {
+        QFETCH(bool, isMove);
+        QFETCH(bool, isFolder);
+        QFETCH(QString, linkText);
+        if (isFolder) {
+            TestFiles::createFile(path("dst/Item/photo.jpg"), "only copy");
+            TestFiles::createFile(path("dst/Item/inner/deep.jpg"), "deep");
+        } else {
+            TestFiles::createFile(path("dst/Item"), "only copy");
+        }
+        QVERIFY(QFile::link(path("dst"), path("via")));
+        TestFiles::createFolder(path("src"));
+        QVERIFY(QFile::link(linkText.replace("@", m_root->path()), path("src/Item")));
+
+        const auto result = isMove ? m_service.moveFiles({path("src/Item")}, path("dst"), Resolution::replace)
+                                   : m_service.copyFiles({path("src/Item")}, path("dst"), Resolution::replace);
+        QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
+        QVERIFY(!isLink(path("dst/Item")));
+        QCOMPARE(TestFiles::readAll(path(isFolder ? "dst/Item/photo.jpg" : "dst/Item")), QByteArray("only copy"));
+        if (isFolder)
+            QCOMPARE(TestFiles::readAll(path("dst/Item/inner/deep.jpg")), QByteArray("deep"));
+        QVERIFY(isLink(path("src/Item")));
+        QVERIFY(temporaryLeftovers(path("dst")).isEmpty());
+    }
+
+    void replaceWithALinkElsewhereStillWorks()
+    {
+        TestFiles::createFile(path("elsewhere/Item"), "linked data");
+        TestFiles::createFile(path("dst/Item"), "old");
+        TestFiles::createFolder(path("src"));
+        QVERIFY(QFile::link("../elsewhere/Item", path("src/Item")));
+        QVERIFY(m_service.copyFiles({path("src/Item")}, path("dst"), Resolution::replace).ok());
+        QVERIFY(isLink(path("dst/Item")));
+        QCOMPARE(TestFiles::readAll(path("dst/Item")), QByteArray("linked data"));
+    }
+
+    // The item "Replace" displaces goes to the Trash under its own name and
+    // can be restored from there.
+    void displacedItemsGoToTheTrash_data()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::addColumn<bool>("isFolder");
+        QTest::newRow("copy over a file") << false << false;
+        QTest::newRow("move over a file") << true << false;
+        QTest::newRow("copy over a folder") << false << true;
+        QTest::newRow("move over a folder") << true << true;
+    }
+    void displacedItemsGoToTheTrash()
+    {
+        QFETCH(bool, isMove);
+        QFETCH(bool, isFolder);
+        const QString name = isFolder ? "Album" : "photo.jpg";
+        if (isFolder) {
+            TestFiles::createFile(path("src/Album/new.jpg"), "new");
+            TestFiles::createFile(path("dst/Album/old.jpg"), "old");
+        } else {
+            TestFiles::createFile(path("src/photo.jpg"), "new");
+            TestFiles::createFile(path("dst/photo.jpg"), "old");
+        }
+        const auto result = isMove ? m_service.moveFiles({path("src/" + name)}, path("dst"), Resolution::replace)
+                                   : m_service.copyFiles({path("src/" + name)}, path("dst"), Resolution::replace);
+        QVERIFY(result.ok());
+        QCOMPARE(TestFiles::readAll(path(isFolder ? "dst/Album/new.jpg" : "dst/photo.jpg")), QByteArray("new"));
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+        const QString trashed = trash + "/files/" + name;
+        QCOMPARE(TestFiles::readAll(isFolder ? trashed + "/old.jpg" : trashed), QByteArray("old"));
+        const QByteArray info = TestFiles::readAll(trash + "/info/" + name + ".trashinfo");
+        QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(path("dst/" + name), "/")), info.constData());
+        QCOMPARE(TestFiles::entryNames(path("dst")), QStringList{name});
+        QDir(trash).removeRecursively();
     }
 
     void replaceOfAnAncestorIsRefused()
@@ -547,6 +675,51 @@ private Q_SLOTS:
         // The move failed as a whole: the source stays, the copy was taken back.
         QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
         QVERIFY(TestFiles::entryNames(dst).isEmpty());
+    }
+
+    // A move that cannot remove its source fails as a whole: the item it
+    // would have replaced stays where it was, as it was.
+    void moveReplaceKeepsTheTargetWhenTheSourceStays_data()
+    {
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("otherDevice");
+        QTest::newRow("file from another device") << false << true;
+        QTest::newRow("folder from another device") << true << true;
+        QTest::newRow("file from the same device") << false << false;
+        QTest::newRow("folder from the same device") << true << false;
+    }
+    void moveReplaceKeepsTheTargetWhenTheSourceStays()
+    {
+        QFETCH(bool, isFolder);
+        QFETCH(bool, otherDevice);
+        std::optional<ScratchFileSystem> card;
+        if (otherDevice) {
+            card.emplace(path("card"));
+            if (!card->isMounted())
+                QSKIP(qPrintable(card->reason()));
+        }
+        const QString name = isFolder ? "Album" : "a.jpg";
+        if (isFolder) {
+            TestFiles::createFile(path("card/DCIM/Album/new.jpg"), "from the card");
+            TestFiles::createFile(path("disk/Album/old.jpg"), "old");
+        } else {
+            TestFiles::createFile(path("card/DCIM/a.jpg"), "from the card");
+            TestFiles::createFile(path("disk/a.jpg"), "old");
+        }
+        UnwritableFolder locked(path("card/DCIM"));
+        if (!locked.isActive())
+            QSKIP(qPrintable(locked.reason()));
+        const auto result = m_service.moveFiles({path("card/DCIM/" + name)}, path("disk"), Resolution::replace);
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        QVERIFY(result.sources.isEmpty());
+        QCOMPARE(TestFiles::readAll(path(isFolder ? "disk/Album/old.jpg" : "disk/a.jpg")), QByteArray("old"));
+        QCOMPARE(TestFiles::entryNames(path("disk")), QStringList{name});
+        if (isFolder)
+            QCOMPARE(TestFiles::entryNames(path("disk/Album")), QStringList{"old.jpg"});
+        QCOMPARE(TestFiles::readAll(path(isFolder ? "card/DCIM/Album/new.jpg" : "card/DCIM/a.jpg")),
+                 QByteArray("from the card"));
+        QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + name));
     }
 
     void crossDeviceReplace()

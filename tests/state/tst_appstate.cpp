@@ -1,6 +1,7 @@
 #include "platform/LogSink.h"
 #include "platform/UserDefaults.h"
 #include "state/AppState.h"
+#include "support/FakeItems.h"
 #include "support/SettingsSnapshot.h"
 #include "support/TestFiles.h"
 
@@ -60,6 +61,32 @@ private Q_SLOTS:
         state.navigationState().setFavorites({});
         state.preferencesState().setViewMode(ViewMode::list);
         QCOMPARE(spy.size(), 4);
+    }
+
+    void forwardsTheSubStatesPropertiesReadOnly()
+    {
+        AppState state;
+        const FileItem left = FakeItems::item(QStringLiteral("l.jpg"));
+        const FileItem right = FakeItems::item(QStringLiteral("r.jpg"));
+        const QString leftFolder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("FL")));
+        const QString rightFolder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("FR")));
+        state.modalState().setShowAnalysisProgress(true);
+        state.selectionState().setLeftPaneSelection({left});
+        state.selectionState().setRightPaneSelection({right});
+        state.navigationState().setLeftPanePath(leftFolder);
+        state.navigationState().setRightPanePath(rightFolder);
+        state.preferencesState().setLayoutMode(LayoutMode::explorerPreviewRight);
+        state.preferencesState().setFileTypeFilter(FileTypeFilter::photosOnly);
+        const AppState &view = state;
+        QVERIFY(view.showAnalysisProgress());
+        QCOMPARE(view.leftPaneSelection(), QSet<FileItem>{left});
+        QCOMPARE(view.rightPaneSelection(), QSet<FileItem>{right});
+        QCOMPARE(view.leftPanePath(), leftFolder);
+        QCOMPARE(view.rightPanePath(), rightFolder);
+        QCOMPARE(view.layoutMode(), LayoutMode::explorerPreviewRight);
+        QCOMPARE(view.fileTypeFilter(), FileTypeFilter::photosOnly);
+        state.modalState().setShowAnalysisProgress(false);
+        QVERIFY(!view.showAnalysisProgress());
     }
 
     void firstLaunchUsesDefaultSettingsAndLogsOnce()

@@ -148,6 +148,63 @@ private Q_SLOTS:
         QVERIFY(storedList(QStringLiteral("favoritesBookmarks")).contains(unplugged));
     }
 
+    // A folder that is missing for a while keeps its place in the stored
+    // order, and the stored recent list never passes ten entries.
+    void hiddenFoldersKeepTheirPlace()
+    {
+        const QString a = folder(QStringLiteral("a")), b = folder(QStringLiteral("b")), c = folder(QStringLiteral("c"));
+        const QString gone = m_dir.filePath(QStringLiteral("unplugged"));
+        UserDefaults::store().setValue(QStringLiteral("favoritesBookmarks"), jsonList({a, gone, b}));
+        UserDefaults::store().setValue(QStringLiteral("recentFoldersBookmarks"), jsonList({a, gone, b}));
+        auto state = launch();
+        QCOMPARE(state->favorites(), (QStringList{a, b}));
+        QCOMPARE(state->recentFolders(), (QStringList{a, b}));
+
+        state->addFavorite(c);
+        QCOMPARE(storedList(QStringLiteral("favoritesBookmarks")), (QStringList{a, gone, b, c}));
+        state->addToRecentFolders(c);
+        QCOMPARE(storedList(QStringLiteral("recentFoldersBookmarks")), (QStringList{c, a, gone, b}));
+        // The sidebar removes the entry before the hidden one.
+        state->setFavorites({b, c});
+        state->saveFavorites();
+        QCOMPARE(storedList(QStringLiteral("favoritesBookmarks")), (QStringList{gone, b, c}));
+
+        // Back again: shown where it was.
+        TestFiles::createFolder(gone);
+        auto restarted = launch();
+        QCOMPARE(restarted->recentFolders(), (QStringList{c, a, gone, b}));
+        QCOMPARE(restarted->favorites(), (QStringList{gone, b, c}));
+    }
+
+    void storedRecentListHoldsTenWithHiddenOnes()
+    {
+        QStringList stored;
+        for (int i = 0; i < 9; ++i)
+            stored.append(folder(QStringLiteral("R%1").arg(i)));
+        const QString gone = m_dir.filePath(QStringLiteral("unplugged-card"));
+        stored.insert(4, gone);
+        UserDefaults::store().setValue(QStringLiteral("recentFoldersBookmarks"), jsonList(stored));
+        auto state = launch();
+        QCOMPARE(state->recentFolders().size(), 9);
+
+        for (int i = 0; i < 3; ++i) {
+            const QString added = folder(QStringLiteral("N%1").arg(i));
+            state->addToRecentFolders(added);
+            const QStringList now = storedList(QStringLiteral("recentFoldersBookmarks"));
+            QCOMPARE(now.size(), 10);
+            QCOMPARE(now.first(), added);
+            QCOMPARE(state->recentFolders(), QStringList(now).filter(QRegularExpression("/[RN]\\d$")));
+        }
+        // Three newer folders pushed the three oldest out; the hidden one is
+        // still in its place, eighth of ten, once it is back.
+        const QStringList now = storedList(QStringLiteral("recentFoldersBookmarks"));
+        QCOMPARE(now.indexOf(gone), 7);
+        TestFiles::createFolder(gone);
+        auto restarted = launch();
+        QCOMPARE(restarted->recentFolders(), now);
+        QVERIFY(!now.contains(stored.last()));
+    }
+
     void recentFoldersKeepTenNewestFirst()
     {
         auto state = launch();

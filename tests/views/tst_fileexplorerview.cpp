@@ -164,7 +164,9 @@ private Q_SLOTS:
         m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::photosOnly);
         QCOMPARE(shownNames(state), (QStringList{"Folder", "IMG_1.JPG", "IMG_2.JPG"}));
         QVERIFY(!state.index().displayItemIDForPath(path + "/RAW_3.NEF"));
-        QCOMPARE(state.folderStats()->fileCount, 4); // statistics count the listing, not what is shown
+        // Statistics count the listing, not what is shown; they are computed
+        // after the listing, so wait for them.
+        QTRY_VERIFY(state.folderStats() && state.folderStats()->fileCount == 4);
 
         m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
         QCOMPARE(shownNames(state), (QStringList{"Folder", "IMG_1", "IMG_2.JPG", "RAW_3.NEF"}));

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -17,8 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 QStringList storedList(const QString &key)
@@ -288,6 +292,58 @@ private Q_SLOTS:
         QTest::mouseClick(quickAccessRow(sidebar, "Desktop"), Qt::LeftButton);
         QCOMPARE(appState.navigationState().leftPanePath(), desktop);
         QCOMPARE(appState.navigationState().recentFolders(), (QStringList{desktop, created}));
+    }
+
+    // A quick-access folder made after launch stops being dimmed at the next
+    // change of the application's state, and one that goes away is dimmed.
+    void quickAccessRedrawsOnEveryStateChange()
+    {
+        AppState appState;
+        SidebarView sidebar(appState);
+        QuickAccessRow *downloads = quickAccessRow(sidebar, "Downloads");
+        QCOMPARE(downloads->opacity(), QuickAccessRow::unavailableOpacity);
+
+        const QString created = TestFiles::createFolder(QDir::home().filePath("Downloads"));
+        appState.selectionState().setActivePane(PaneIdentifier::right);
+        QTRY_COMPARE(downloads->opacity(), 1.0);
+        QCOMPARE(downloads->url(), std::optional<QString>(created));
+        QVERIFY(downloads->toolTip().contains(created));
+
+        QVERIFY(QDir(created).removeRecursively());
+        appState.preferencesState().setViewMode(ViewMode::list);
+        QTRY_COMPARE(downloads->opacity(), QuickAccessRow::unavailableOpacity);
+        QVERIFY(!downloads->url());
+    }
+
+    // The folder chooser of "Add Folder..." opens in the home folder, not in
+    // the process's working folder.
+    void addFolderPanelOpensInTheHomeFolder()
+    {
+        QTemporaryDir elsewhere;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+        AppState appState;
+        SidebarView sidebar(appState);
+        sidebar.show();
+        QString shownFolder;
+        bool seen = false;
+        // Answers the dialog from inside its own event loop.
+        std::function<void()> answer = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, this, answer);
+                return;
+            }
+            shownFolder = dialog->directory().absolutePath();
+            seen = true;
+            dialog->reject();
+        };
+        QTimer::singleShot(0, this, answer);
+        QTest::mouseClick(sidebar.findChild<QToolButton *>(QStringLiteral("addFolderButton")), Qt::LeftButton);
+        QVERIFY(seen);
+        QCOMPARE(QDir::cleanPath(shownFolder), QDir::cleanPath(QDir::homePath()));
+        QCOMPARE(appState.navigationState().favorites(), QStringList{QDir::homePath()});
     }
 
     void addFolderPanelAddsAndSaves_data()

@@ -1,6 +1,9 @@
 #include "platform/imaging/ExifReader.h"
 
+#include "platform/imaging/DeclaredSize.h"
+
 #include <QFile>
+#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -137,6 +140,10 @@ void initialize()
 std::optional<Contents> readFile(const QString &path, bool wantThumbnail)
 {
     initialize();
+    // exiv2 reads every entry of a TIFF's offset tables: eight million
+    // declared strips take it minutes.
+    if (!DeclaredSize::isPlausible(path))
+        return std::nullopt;
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())
@@ -146,6 +153,41 @@ std::optional<Contents> readFile(const QString &path, bool wantThumbnail)
     } catch (...) {
         // Exiv2::Error for unknown or damaged files, std::bad_alloc for absurd sizes.
         return std::nullopt;
+    }
+}
+
+IptcText iptcText(const QString &path)
+{
+    initialize();
+    if (!DeclaredSize::isPlausible(path))
+        return IptcText::none;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return IptcText::none;
+        image->readMetadata();
+        const Exiv2::IptcData &iptc = image->iptcData();
+        bool anyText = false;
+        bool allUtf8 = true;
+        for (const Exiv2::Iptcdatum &datum : iptc) {
+            if (datum.key() == "Iptc.Envelope.CharacterSet") {
+                if (datum.toString() == "\x1b%G")
+                    return IptcText::utf8;
+                continue;
+            }
+            if (datum.typeId() != Exiv2::string)
+                continue;
+            anyText = true;
+            const std::string bytes = datum.toString();
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString ignored = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            allUtf8 = allUtf8 && !decoder.hasError();
+        }
+        if (!anyText)
+            return IptcText::none;
+        return allUtf8 ? IptcText::utf8 : IptcText::legacy;
+    } catch (...) {
+        return IptcText::none;
     }
 }
 

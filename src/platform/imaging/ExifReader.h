@@ -25,6 +25,15 @@ void initialize();
 // open or parse the file.
 std::optional<Contents> readFile(const QString &path, bool wantThumbnail);
 
+// How the IPTC text of a file is encoded, as far as its bytes tell.
+enum class IptcText
+{
+    none,   // no IPTC text (or the file cannot be read)
+    utf8,   // declared UTF-8, or every value is valid UTF-8 (plain ASCII included)
+    legacy, // some value is not UTF-8: a single-byte set, Latin-1 by IPTC's default
+};
+IptcText iptcText(const QString &path);
+
 // The EXIF data of a bare TIFF-structured block (the payload of a HEIF "Exif"
 // item after its offset header).
 std::optional<Contents> readTiffBlock(const QByteArray &block);

@@ -9,13 +9,23 @@ QuickAccessRow::QuickAccessRow(const QString &name, const QString &icon, const s
                                QWidget *parent)
     : SidebarRow(Style::symbolIcon(icon, Style::color(Style::ColorRole::secondary)), iconFrameWidth, name,
                  Qt::ElideRight, parent),
-      m_name(name), m_icon(icon), m_url(url)
+      m_name(name), m_icon(icon)
 {
+    setUrl(url);
+}
+
+void QuickAccessRow::setUrl(const std::optional<QString> &url)
+{
+    if (url == m_url && (url || graphicsEffect()))
+        return;
+    m_url = url;
     if (!url) {
         auto *effect = new QGraphicsOpacityEffect(this);
         effect->setOpacity(unavailableOpacity);
-        setGraphicsEffect(effect);
+        setGraphicsEffect(effect); // replaces (and deletes) any earlier one
+        setToolTip(QString());
     } else {
+        setGraphicsEffect(nullptr);
         setPathToolTip(*url);
     }
 }

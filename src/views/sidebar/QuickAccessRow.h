@@ -17,6 +17,8 @@ public:
     QString name() const { return m_name; }
     QString icon() const { return m_icon; }
     std::optional<QString> url() const { return m_url; }
+    // The location as looked up now; a missing one is dimmed.
+    void setUrl(const std::optional<QString> &url);
     qreal opacity() const;
 
     static constexpr int iconFrameWidth = 20;

@@ -32,6 +32,8 @@ QString chooseFolderWithDialog(QWidget *parent)
     dialog.setWindowTitle(QStringLiteral("Select a folder to add to favorites"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // The process's working folder means nothing to the user; home does.
+    dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -86,7 +88,27 @@ SidebarView::SidebarView(AppState &appState, QWidget *parent)
     NavigationState &navigation = appState.navigationState();
     connect(&navigation, &NavigationState::favoritesChanged, this, &SidebarView::rebuild);
     connect(&navigation, &NavigationState::recentFoldersChanged, this, &SidebarView::rebuild);
+    // Every change of the application's state redraws what the sidebar
+    // derives from the disk: a quick-access folder created since launch
+    // stops being dimmed. Gathered into one pass per event-loop turn.
+    connect(&appState, &AppState::changed, this, [this] {
+        if (!m_quickAccessRefreshQueued) {
+            m_quickAccessRefreshQueued = true;
+            QMetaObject::invokeMethod(this, &SidebarView::refreshQuickAccess, Qt::QueuedConnection);
+        }
+    });
     rebuild();
+}
+
+void SidebarView::refreshQuickAccess()
+{
+    m_quickAccessRefreshQueued = false;
+    const QList<QuickAccessLocation> &locations = quickAccessLocations();
+    for (QuickAccessRow *row : findChildren<QuickAccessRow *>()) {
+        for (const QuickAccessLocation &location : locations)
+            if (location.name == row->name())
+                row->setUrl(location.locate());
+    }
 }
 
 QSize SidebarView::sizeHint() const

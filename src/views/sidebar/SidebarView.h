@@ -70,6 +70,8 @@ private:
     static const QList<QuickAccessLocation> &quickAccessLocations();
 
     void rebuild();
+    // Looks the quick-access locations up again and redraws their rows.
+    void refreshQuickAccess();
     void addSectionHeader(QVBoxLayout *layout, const QString &text, const QString &symbol);
     void addFavoritesSection(QVBoxLayout *layout);
     void addRecentSection(QVBoxLayout *layout);
@@ -79,4 +81,5 @@ private:
     AppState &m_appState;
     QScrollArea *m_scrollArea = nullptr;
     FolderChooser m_folderChooser;
+    bool m_quickAccessRefreshQueued = false;
 };
