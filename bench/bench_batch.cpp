@@ -20,12 +20,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,9 +128,12 @@ void benchMetadata(const QString &root, int count)
     const double oursSeconds = timer.nsecsElapsed() / 1e9;
 
     QProcess process;
-    QStringList arguments{QStringLiteral("-overwrite_original"), QStringLiteral("-charset"),
-                          QStringLiteral("iptc=UTF8"), QStringLiteral("-IPTC:Caption-Abstract=Harbour at dawn"),
-                          QStringLiteral("-IPTC:By-line=A. Photographer"), QStringLiteral("-AllDates+=0 1:0:0"),
+    QStringList arguments{QStringLiteral("-overwrite_original"),
+                          QStringLiteral("-charset"),
+                          QStringLiteral("iptc=UTF8"),
+                          QStringLiteral("-IPTC:Caption-Abstract=Harbour at dawn"),
+                          QStringLiteral("-IPTC:By-line=A. Photographer"),
+                          QStringLiteral("-AllDates+=0 1:0:0"),
                           QStringLiteral("-FileModifyDate+=0 1:0:0")};
     timer.restart();
     process.start(QString::fromLatin1(ImageFixtures::exifToolPath), arguments + reference);
@@ -138,8 +141,7 @@ void benchMetadata(const QString &root, int count)
     const double referenceSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("metadata batch: %.1f files/s (goal >= 50) through the sheet's run (%d files, %d failed, "
                 "two field edits and +1 h, %.1f s); one exiftool command over all files: %.1f files/s (%.1f s)\n",
-                count / oursSeconds, count, run.failedCount(), oursSeconds, count / referenceSeconds,
-                referenceSeconds);
+                count / oursSeconds, count, run.failedCount(), oursSeconds, count / referenceSeconds, referenceSeconds);
 }
 
 void benchResize(const QString &root, int count)
@@ -210,6 +212,7 @@ int main(int argc, char **argv)
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also into a file
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     benchRename(root.path());

@@ -168,7 +168,7 @@ QList<MetadataTimePreset> MetadataAdjustmentModel::quickPresets()
 void MetadataAdjustmentModel::applyPreset(const MetadataTimePreset &preset)
 {
     m_timeDirection = preset.hours < 0 || preset.minutes < 0 || preset.seconds < 0 ? TimeAdjustmentDirection::subtract
-                                                                                    : TimeAdjustmentDirection::add;
+                                                                                   : TimeAdjustmentDirection::add;
     m_hours = std::abs(preset.hours);
     m_minutes = std::abs(preset.minutes);
     m_seconds = std::abs(preset.seconds);
@@ -312,8 +312,9 @@ void MetadataAdjustmentModel::handleAppear()
     m_isLoadingSample = true;
     // One continuation for both outcomes: a failed read only ends the spinner.
     QPointer<MetadataAdjustmentModel> guard(this);
-    m_appState.exifToolService().readMetadataFields(files.first().path).then(
-        QtFuture::Launch::Sync, [guard](QFuture<QMap<QString, QString>> done) {
+    m_appState.exifToolService()
+        .readMetadataFields(files.first().path)
+        .then(QtFuture::Launch::Sync, [guard](QFuture<QMap<QString, QString>> done) {
             std::optional<QMap<QString, QString>> fields;
             try {
                 if (done.resultCount() > 0)

@@ -155,9 +155,7 @@ void ResizeRun::work()
     const std::shared_ptr<Shared> shared = m_shared;
     const Settings settings = m_settings;
 
-    auto isSkipped = [&](const FileItem &file) {
-        return settings.excludeRawFiles && file.fileType == FileType::raw;
-    };
+    auto isSkipped = [&](const FileItem &file) { return settings.excludeRawFiles && file.fileType == FileType::raw; };
     auto fillAhead = [&](qsizetype current) {
         const int width = shared->encoders.maxThreadCount() + 1;
         nextToEncode = std::max(nextToEncode, current);
@@ -216,15 +214,12 @@ void ResizeRun::work()
         }
 
         const FileProcessingStatus outcome = [&]() -> FileProcessingStatus {
-            const ImageEncoder::Result result = encoding.isValid()
-                                                    ? encoding.result()
-                                                    : ImageEncoder::encode({file.path,
-                                                                            ImageEncoder::outputFormatFor(
-                                                                                settings.format, file.path),
-                                                                            settings.quality, [&](const QSize &size) {
-                                                                                return resizeTargetSize(
-                                                                                    size, settings.maxEdge);
-                                                                            }});
+            const ImageEncoder::Result result =
+                encoding.isValid()
+                    ? encoding.result()
+                    : ImageEncoder::encode(
+                          {file.path, ImageEncoder::outputFormatFor(settings.format, file.path), settings.quality,
+                           [&](const QSize &size) { return resizeTargetSize(size, settings.maxEdge); }});
             if (const auto *error = std::get_if<ImageEncoderError>(&result))
                 return FileProcessingStatus::failed(error->localizedDescription());
             const QByteArray &bytes = std::get<ImageEncoder::Encoded>(result).bytes;

@@ -6,8 +6,8 @@
 #include "services/FileOperationError.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>

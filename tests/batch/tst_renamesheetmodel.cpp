@@ -69,8 +69,8 @@ private Q_SLOTS:
         PairingService pairing;
         QCOMPARE(names(RenameSheetModel::orderFilesWithPairs(input, pairing)),
                  (QStringList{"IMG_0001.JPG", "IMG_0001.CR2", "IMG_0002.JPG", "IMG_0002.CR2", "notes.txt"}));
-        const QList<FileItem> loose{item("img10.jpg"), item("B.jpg"), item("a.jpg"), item("img9.jpg"),
-                                    item("z.jpg"), item("z.CR2"), item("lone.CR2")};
+        const QList<FileItem> loose{item("img10.jpg"), item("B.jpg"), item("a.jpg"),   item("img9.jpg"),
+                                    item("z.jpg"),     item("z.CR2"), item("lone.CR2")};
         QCOMPARE(names(RenameSheetModel::orderFilesWithPairs(loose, pairing)),
                  (QStringList{"z.jpg", "z.CR2", "a.jpg", "B.jpg", "img9.jpg", "img10.jpg", "lone.CR2"}));
     }

@@ -89,15 +89,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("preset");
-        QTest::newRow("1920") << "1920" << "Full HD (1920px)";
-        QTest::newRow("1280") << "1280" << "HD (1280px)";
-        QTest::newRow("+1280") << "+1280" << "HD (1280px)";
-        QTest::newRow("01280") << "01280" << "HD (1280px)";
-        QTest::newRow("800") << "800" << "Web (800px)";
-        QTest::newRow("1281") << "1281" << "";
-        QTest::newRow("12a") << "12a" << "";
-        QTest::newRow("blank 1280") << " 1280" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("1920") << "1920"
+                              << "Full HD (1920px)";
+        QTest::newRow("1280") << "1280"
+                              << "HD (1280px)";
+        QTest::newRow("+1280") << "+1280"
+                               << "HD (1280px)";
+        QTest::newRow("01280") << "01280"
+                               << "HD (1280px)";
+        QTest::newRow("800") << "800"
+                             << "Web (800px)";
+        QTest::newRow("1281") << "1281"
+                              << "";
+        QTest::newRow("12a") << "12a"
+                             << "";
+        QTest::newRow("blank 1280") << " 1280"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void presetFollowsTheSizeText()
     {
@@ -133,8 +142,8 @@ private Q_SLOTS:
         QTest::newRow("sliver refused") << QSize(6000, 1000) << qint64(1) << QSize();
         QTest::newRow("zero refused") << QSize(100, 100) << qint64(0) << QSize();
         QTest::newRow("negative refused") << QSize(100, 100) << qint64(-5) << QSize();
-        QTest::newRow("huge limit keeps size") << QSize(12000, 9000) << std::numeric_limits<qint64>::max()
-                                               << QSize(12000, 9000);
+        QTest::newRow("huge limit keeps size")
+            << QSize(12000, 9000) << std::numeric_limits<qint64>::max() << QSize(12000, 9000);
     }
     void longestEdgeRule()
     {

@@ -1,7 +1,7 @@
 #include "models/Template.h"
 #include "platform/FileTransfer.h"
-#include "services/FileSystemService.h"
 #include "services/FileFaults.h"
+#include "services/FileSystemService.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

@@ -104,8 +104,8 @@ QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QSt
     box->setObjectName(QStringLiteral("batchBanner"));
     QColor fill = symbolColour;
     fill.setAlphaF(0.1);
-    box->setStyleSheet(QStringLiteral("QFrame#batchBanner { background: %1; border-radius: 8px; }")
-                           .arg(fill.name(QColor::HexArgb)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#batchBanner { background: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);

@@ -107,8 +107,7 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         texts->addWidget(label(QStringLiteral("ExifTool Not Found"), Style::TextRole::headline));
-        QLabel *hint =
-            label(ExifToolService::installHint(), Style::TextRole::subheadline, Style::ColorRole::secondary);
+        QLabel *hint = label(ExifToolService::installHint(), Style::TextRole::subheadline, Style::ColorRole::secondary);
         hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(hint);
         auto *row = static_cast<QHBoxLayout *>(m_banner->layout());
@@ -186,6 +185,14 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
         });
     }
 
+    // Escape does what the Close button does, while it is offered.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_close->isVisible())
+            m_model->close();
+    });
+
     connect(m_model, &MetadataAdjustmentModel::changed, this, &MetadataAdjustmentView::updateState);
     connect(m_model, &MetadataAdjustmentModel::runChanged, this, &MetadataAdjustmentView::updateState);
     rebuildCategories();
@@ -217,8 +224,8 @@ QWidget *MetadataAdjustmentView::buildDateTimeSection()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_dateDot = new QLabel;
-    m_dateDot->setPixmap(Style::symbolIcon(QStringLiteral("circle.fill"), Style::color(Style::ColorRole::accent))
-                             .pixmap(8, 8));
+    m_dateDot->setPixmap(
+        Style::symbolIcon(QStringLiteral("circle.fill"), Style::color(Style::ColorRole::accent)).pixmap(8, 8));
     QToolButton *header = sectionHeader(QStringLiteral("Date/Time"), &m_dateChevron, m_dateDot);
     connect(header, &QToolButton::clicked, this, [this] { m_model->toggleCategory(QStringLiteral("Date/Time")); });
     column->addWidget(header);
@@ -229,14 +236,14 @@ QWidget *MetadataAdjustmentView::buildDateTimeSection()
     cards->setSpacing(12);
     cards->addWidget(buildCard(DateMode::shiftByOffset, QStringLiteral("Shift by Offset"),
                                QStringLiteral("Add or subtract time from existing dates"), buildShiftControls()));
-    cards->addWidget(buildCard(DateMode::setDateOnly, QStringLiteral("Set Date Only"),
-                               QStringLiteral("Change date while keeping original time"),
-                               buildDatePicker(m_datePicker, false,
-                                               [this](const QDateTime &d) { m_model->setSpecificDate(d); })));
-    cards->addWidget(buildCard(DateMode::setDateAndTime, QStringLiteral("Set Date and Time"),
-                               QStringLiteral("Set all images to exact date and time"),
-                               buildDatePicker(m_dateTimePicker, true,
-                                               [this](const QDateTime &d) { m_model->setSpecificDateTime(d); })));
+    cards->addWidget(
+        buildCard(DateMode::setDateOnly, QStringLiteral("Set Date Only"),
+                  QStringLiteral("Change date while keeping original time"),
+                  buildDatePicker(m_datePicker, false, [this](const QDateTime &d) { m_model->setSpecificDate(d); })));
+    cards->addWidget(buildCard(
+        DateMode::setDateAndTime, QStringLiteral("Set Date and Time"),
+        QStringLiteral("Set all images to exact date and time"),
+        buildDatePicker(m_dateTimePicker, true, [this](const QDateTime &d) { m_model->setSpecificDateTime(d); })));
 
     auto *relative = new QWidget;
     auto *relativeColumn = new QVBoxLayout(relative);
@@ -346,8 +353,8 @@ QWidget *MetadataAdjustmentView::buildShiftControls()
     field(QStringLiteral("Seconds"), m_seconds, &MetadataAdjustmentModel::setSeconds);
     components->addStretch();
     column->addLayout(components);
-    m_offsetError = BatchSheetParts::colouredLabel(QStringLiteral("The shift is too large"), red(),
-                                                   int(Style::TextRole::caption));
+    m_offsetError =
+        BatchSheetParts::colouredLabel(QStringLiteral("The shift is too large"), red(), int(Style::TextRole::caption));
     column->addWidget(m_offsetError);
 
     auto *quick = new QHBoxLayout;
@@ -432,9 +439,8 @@ void MetadataAdjustmentView::rebuildCategories()
         fieldColumn->setSpacing(16);
         for (const MetadataField &field : category.fields) {
             const auto sample = m_model->sampleMetadata().constFind(field.key);
-            const std::optional<QString> current = sample == m_model->sampleMetadata().constEnd()
-                                                       ? std::nullopt
-                                                       : std::optional<QString>(*sample);
+            const std::optional<QString> current =
+                sample == m_model->sampleMetadata().constEnd() ? std::nullopt : std::optional<QString>(*sample);
             auto *editor = new MetadataFieldEditor(field, m_model->fieldEdit(field.key), current);
             connect(editor, &MetadataFieldEditor::valueChanged, this,
                     [this, key = field.key](const QString &value) { m_model->setFieldEdit(key, value); });
@@ -557,9 +563,9 @@ void MetadataAdjustmentView::updateState()
                                std::pair{m_seconds, m_model->seconds()}}) {
         if (parseWhole(edit->text()) != value)
             edit->setText(QString::number(value));
-        edit->setStyleSheet(m_model->offsetOutOfRange() ? QStringLiteral("QLineEdit { border: 1px solid %1; }")
-                                                              .arg(red().name())
-                                                        : QString());
+        edit->setStyleSheet(m_model->offsetOutOfRange()
+                                ? QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(red().name())
+                                : QString());
     }
     m_offsetError->setVisible(m_model->offsetOutOfRange());
     showMoment(m_datePicker, m_model->specificDate());
@@ -570,9 +576,9 @@ void MetadataAdjustmentView::updateState()
     m_shiftInfo->setVisible(current.has_value());
     if (current) {
         m_currentDate->setText(current->toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        m_shiftInfoText->setText(QStringLiteral("All images will shift by ") +
-                                 MetadataAdjustmentModel::formatOffset(
-                                     current->msecsTo(m_model->firstImageNewDateTime()) / 1000.0));
+        m_shiftInfoText->setText(
+            QStringLiteral("All images will shift by ") +
+            MetadataAdjustmentModel::formatOffset(current->msecsTo(m_model->firstImageNewDateTime()) / 1000.0));
     }
 
     m_sampleSpinner->setVisible(m_model->isLoadingSample());

@@ -25,14 +25,13 @@ QVariant RenamePreviewListModel::data(const QModelIndex &index, int role) const
         return {};
     const auto &preview = m_previews.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return preview.newName == preview.original.name ? preview.original.name
-                                                         : preview.original.name + QStringLiteral(" → ") +
-                                                               preview.newName;
+        return preview.newName == preview.original.name
+                   ? preview.original.name
+                   : preview.original.name + QStringLiteral(" → ") + preview.newName;
     return {};
 }
 
-void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const RenamePreviewListModel *>(index.model());
     const FileSystemService::RenamePreview &preview = model->preview(index.row());

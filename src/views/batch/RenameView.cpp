@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,6 +25,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace TemplateWidgets;
 
@@ -118,6 +118,11 @@ RenameView::RenameView(AppState &appState, QWidget *parent)
                 m_model->applyRenames();
         });
     }
+
+    // Escape is Cancel (the desktop's form of Command-Escape).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_model, &RenameSheetModel::dismiss);
 
     connect(m_model, &RenameSheetModel::changed, this, &RenameView::updateState);
     connect(m_model, &RenameSheetModel::previewsChanged, this, &RenameView::updatePreviews);
@@ -232,9 +237,9 @@ QWidget *RenameView::buildPreviewPane()
     emptyColumn->addWidget(
         symbol(QStringLiteral("doc.text.magnifyingglass"), 40, Style::color(Style::ColorRole::tertiary)), 0,
         Qt::AlignHCenter);
-    emptyColumn->addWidget(label(QStringLiteral("No Files Selected"), Style::TextRole::headline,
-                                 Style::ColorRole::secondary),
-                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        label(QStringLiteral("No Files Selected"), Style::TextRole::headline, Style::ColorRole::secondary), 0,
+        Qt::AlignHCenter);
     emptyColumn->addWidget(label(QStringLiteral("Select files in the file explorer first"),
                                  Style::TextRole::subheadline, Style::ColorRole::tertiary),
                            0, Qt::AlignHCenter);
@@ -245,9 +250,9 @@ QWidget *RenameView::buildPreviewPane()
     auto *generatingColumn = new QVBoxLayout(generating);
     generatingColumn->addStretch();
     generatingColumn->addWidget(SheetParts::spinner(nullptr), 0, Qt::AlignHCenter);
-    generatingColumn->addWidget(label(QStringLiteral("Generating preview..."), Style::TextRole::body,
-                                      Style::ColorRole::secondary),
-                                0, Qt::AlignHCenter);
+    generatingColumn->addWidget(
+        label(QStringLiteral("Generating preview..."), Style::TextRole::body, Style::ColorRole::secondary), 0,
+        Qt::AlignHCenter);
     generatingColumn->addStretch();
     m_previewStack->addWidget(generating);
 
@@ -269,8 +274,8 @@ QWidget *RenameView::buildPreviewPane()
     auto *banners = new QVBoxLayout;
     banners->setContentsMargins(16, 0, 16, 8);
     banners->setSpacing(8);
-    m_conflictBanner = BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(), QString(),
-                                               &m_conflictText);
+    m_conflictBanner =
+        BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(), QString(), &m_conflictText);
     m_errorBanner = BatchSheetParts::banner(QStringLiteral("xmark.circle.fill"), red(), QString(), &m_errorText);
     banners->addWidget(m_conflictBanner);
     banners->addWidget(m_errorBanner);
@@ -292,9 +297,9 @@ void RenameView::rebuildTemplateList()
         noneColumn->setSpacing(8);
         noneColumn->addWidget(symbol(QStringLiteral("doc.text"), 28, Style::color(Style::ColorRole::tertiary)), 0,
                               Qt::AlignHCenter);
-        noneColumn->addWidget(label(QStringLiteral("No rename templates"), Style::TextRole::subheadline,
-                                    Style::ColorRole::secondary),
-                              0, Qt::AlignHCenter);
+        noneColumn->addWidget(
+            label(QStringLiteral("No rename templates"), Style::TextRole::subheadline, Style::ColorRole::secondary), 0,
+            Qt::AlignHCenter);
         m_templateList->addWidget(none);
         return;
     }

@@ -68,9 +68,9 @@ QWidget *presetRow(const ResizePreset &preset, bool isSelected, std::function<vo
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
-    row->addWidget(symbol(isSelected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 16,
-                          isSelected ? Style::color(Style::ColorRole::accent)
-                                     : Style::color(Style::ColorRole::separator)));
+    row->addWidget(
+        symbol(isSelected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 16,
+               isSelected ? Style::color(Style::ColorRole::accent) : Style::color(Style::ColorRole::separator)));
     row->addWidget(label(preset.name));
     row->addStretch();
     if (preset.width)
@@ -133,8 +133,8 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
     auto *footerRow = new QHBoxLayout;
     footerRow->setSpacing(4);
     footerRow->addWidget(m_footer);
-    m_overwriteTag = BatchSheetParts::colouredLabel(QStringLiteral("(overwrite)"), orange(),
-                                                    int(Style::TextRole::subheadline));
+    m_overwriteTag =
+        BatchSheetParts::colouredLabel(QStringLiteral("(overwrite)"), orange(), int(Style::TextRole::subheadline));
     footerRow->addWidget(m_overwriteTag);
     footerRow->addStretch();
     status->addLayout(footerRow);
@@ -161,6 +161,14 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
                 m_model->finish();
         });
     }
+
+    // Escape does what the Close button does, while it is offered.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_close->isVisible())
+            m_model->dismiss();
+    });
 
     connect(m_model, &ResizeSheetModel::changed, this, &ResizeView::updateState);
     connect(m_model, &ResizeSheetModel::runChanged, this, &ResizeView::updateState);
@@ -219,9 +227,9 @@ QWidget *ResizeView::buildOptions()
     format->addLayout(qualityBox);
 
     QVBoxLayout *options = section(column, QStringLiteral("Options"));
-    m_excludeRaw = switchWithCaption(options, QStringLiteral("Exclude RAW files"),
-                                     QStringLiteral("RAW files will be skipped"),
-                                     Style::color(Style::ColorRole::secondary));
+    m_excludeRaw =
+        switchWithCaption(options, QStringLiteral("Exclude RAW files"), QStringLiteral("RAW files will be skipped"),
+                          Style::color(Style::ColorRole::secondary));
     m_excludeRaw->setChecked(m_model->excludeRawFiles());
     connect(m_excludeRaw, &QCheckBox::toggled, m_model, &ResizeSheetModel::setExcludeRawFiles);
 
@@ -254,9 +262,9 @@ QWidget *ResizeView::buildOptions()
     m_folderPath->setWordWrap(true);
     folderColumn->addWidget(m_folderPath);
     output->addWidget(m_folderBox);
-    m_overwriteWarning = BatchSheetParts::banner(
-        QStringLiteral("exclamationmark.triangle.fill"), orange(),
-        QStringLiteral("Files with the same name will be replaced. This cannot be undone."));
+    m_overwriteWarning =
+        BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(),
+                                QStringLiteral("Files with the same name will be replaced. This cannot be undone."));
     output->addWidget(m_overwriteWarning);
     column->addStretch();
 
@@ -442,8 +450,8 @@ void ResizeView::updateState()
         m_footer->setText(m_model->footerText());
         m_overwriteTag->setVisible(m_model->targetFolder() && m_model->parsedMaxSize() && m_model->useSameFolder());
         QPalette palette = m_footer->palette();
-        palette.setColor(QPalette::WindowText, m_model->targetFolder() ? Style::color(Style::ColorRole::secondary)
-                                                                       : orange());
+        palette.setColor(QPalette::WindowText,
+                         m_model->targetFolder() ? Style::color(Style::ColorRole::secondary) : orange());
         m_footer->setPalette(palette);
         m_footerDetail->hide();
         m_rawSkip->setText(m_model->rawSkipText());

@@ -74,6 +74,15 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("circle"), QString()},
         {QStringLiteral("checkmark"), QString()},
         {QStringLiteral("arrow.right"), QString()},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("arrow.right.circle.fill"), QString()},
+        {QStringLiteral("minus.circle"), QString()},
+        {QStringLiteral("doc.text.magnifyingglass"), QString()},
+        {QStringLiteral("chevron.down"), QStringLiteral("go-down")},
+        {QStringLiteral("circle.fill"), QString()},
+        {QStringLiteral("info.circle.fill"), QStringLiteral("dialog-information")},
+        {QStringLiteral("largecircle.fill.circle"), QString()},
+        {QStringLiteral("xmark"), QString()},
     };
     return names;
 }
