@@ -184,7 +184,7 @@ private Q_SLOTS:
     void argumentListsPerMode()
     {
         FakeExifTool fake(path("fake"));
-        fake.answer({});
+        fake.answer("    1 image files updated\n");
         ExifToolService tool(fake.search());
         const QString file = TestFiles::createFile(path("a.jpg"), "jpeg");
         MetadataRun::Plan plan;
@@ -315,7 +315,7 @@ private Q_SLOTS:
     void stopDuringTheThirdOfTen()
     {
         FakeExifTool fake(path("fake"));
-        fake.answer({});
+        fake.answer("    1 image files updated\n");
         ExifToolService tool(fake.search());
         QList<FileItem> files;
         for (int i = 0; i < 10; ++i)
