@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AIAnalysisSettings.h"
+#include "preview/PreviewImageCache.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileSystemService.h"
@@ -46,6 +47,9 @@ public:
     // The application's exiftool bridge, used by the views and batch sheets
     // (MetadataService owns a separate one).
     ExifToolService &exifToolService() { return *m_exifToolService; }
+    // The decoded pictures shared by the preview panel and Quick Look. Shared
+    // ownership: a decode still running when a view closes may store into it.
+    const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<MetadataService> m_metadataService;
     std::unique_ptr<ThumbnailService> m_thumbnailService;
     std::unique_ptr<ExifToolService> m_exifToolService;
+    std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

@@ -5,6 +5,7 @@
 #include "views/batch/RenameCommand.h"
 #include "views/batch/RenameView.h"
 #include "views/batch/ResizeView.h"
+#include "views/preview/QuickLookPreviewView.h"
 #include "views/templates/TemplateManagerView.h"
 
 LayerFactories makeLayerFactories(AppState &appState)
@@ -15,6 +16,9 @@ LayerFactories makeLayerFactories(AppState &appState)
     factories.resize = [&appState](QWidget *parent) { return new ResizeView(appState, parent); };
     factories.metadataAdjustment = [&appState](QWidget *parent) {
         return new MetadataAdjustmentView(appState, parent);
+    };
+    factories.quickLook = [&appState](QWidget *parent) -> QWidget * {
+        return new QuickLookPreviewView(appState, parent);
     };
     // The rename command opens the rename layer, so it lives with the layers.
     installRenameCommand(appState);

@@ -67,7 +67,6 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
         {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
         {QStringLiteral("questionmark.circle"), QStringLiteral("help-about")},
-        {QStringLiteral("xmark.circle.fill"), QString()},
         {QStringLiteral("checkmark.circle.fill"), QString()},
         {QStringLiteral("exclamationmark.circle.fill"), QString()},
         {QStringLiteral("arrow.right.circle"), QString()},
@@ -83,6 +82,10 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("info.circle.fill"), QStringLiteral("dialog-information")},
         {QStringLiteral("largecircle.fill.circle"), QString()},
         {QStringLiteral("xmark"), QString()},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
     };
     return names;
 }

@@ -28,7 +28,8 @@ QLabel *label(const QString &text, Style::TextRole role, Style::ColorRole color,
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)
 {
     auto *result = new QLabel(parent);
-    result->setPixmap(Style::symbolIcon(name, color).pixmap(size, size));
+    // Always the bundled drawing: status icons must keep their colours under any icon theme.
+    result->setPixmap(Style::bundledSymbolIcon(name, color).pixmap(size, size));
     result->setFixedSize(size, size);
     return result;
 }
