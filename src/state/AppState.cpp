@@ -43,6 +43,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
 
+    // Not one of the listed services: the worker of the explorer's transfers.
+    m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
+
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
@@ -54,7 +57,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     QTimer::singleShot(0, this, [this] { m_isInitializing = false; });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A transfer still running uses the file service, which goes with this object.
+    m_fileOperationQueue.reset();
+}
 
 void AppState::setupStateObservers()
 {

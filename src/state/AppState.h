@@ -4,6 +4,7 @@
 #include "preview/PreviewImageCache.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
+#include "services/FileOperationQueue.h"
 #include "services/FileSystemService.h"
 #include "services/MetadataService.h"
 #include "services/PairingService.h"
@@ -37,6 +38,8 @@ public:
     PreferencesState &preferencesState() { return *m_preferencesState; }
     SelectionTracker &selectionTracker() { return *m_selectionTracker; }
     FileSystemService &fileSystemService() { return *m_fileSystemService; }
+    // The explorer's copies, moves and trashing, off the UI thread.
+    FileOperationQueue &fileOperationQueue() { return *m_fileOperationQueue; }
     PairingService &pairingService() { return *m_pairingService; }
     UndoService &undoService() { return *m_undoService; }
     // The user's templates, stored under "savedTemplatesV2".
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<ThumbnailService> m_thumbnailService;
     std::unique_ptr<ExifToolService> m_exifToolService;
     std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
+    std::unique_ptr<FileOperationQueue> m_fileOperationQueue;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

@@ -5,8 +5,10 @@
 #include "views/FileExplorerView.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
+#include "views/explorer/FolderErrorView.h"
 #include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
+#include "views/explorer/NoFolderView.h"
 #include "views/explorer/PathBreadcrumb.h"
 
 #include "platform/NotificationHub.h"
@@ -242,7 +244,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!state.isLoading());
         QVERIFY(state.displayItems().isEmpty());
-        QCOMPARE(pane->currentContent(), &pane->gridView());
+        QCOMPARE(pane->currentContent(), &pane->noFolderView());
     }
 
     void unlistableFolderShowsAMessage()
@@ -254,9 +256,9 @@ private Q_SLOTS:
         NotificationHub::instance().post(QStringLiteral("refreshFileExplorers"));
         QTRY_VERIFY(!state.isLoading());
         QVERIFY(state.error().has_value());
-        QCOMPARE(pane->currentContent(), &pane->messageLabel());
-        QVERIFY(!pane->messageLabel().text().isEmpty());
-        QCOMPARE(pane->messageLabel().textFormat(), Qt::PlainText);
+        QCOMPARE(pane->currentContent(), &pane->errorView());
+        QVERIFY(!pane->errorView().descriptionLabel()->text().isEmpty());
+        QCOMPARE(pane->errorView().descriptionLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(state.displayItems().size(), 2); // the earlier items stay behind the message
         QVERIFY(!state.folderStats());
         // Retry after the folder is back clears the error at once.
@@ -275,7 +277,7 @@ private Q_SLOTS:
         auto pane = makePane(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(pane->state().error().has_value());
-        QCOMPARE(pane->currentContent(), &pane->messageLabel());
+        QCOMPARE(pane->currentContent(), &pane->errorView());
     }
 
     void clicksWithModifiers()
