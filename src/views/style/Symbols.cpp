@@ -73,7 +73,6 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("circle"), QString()},
         {QStringLiteral("checkmark"), QString()},
         {QStringLiteral("arrow.right"), QString()},
-        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
         {QStringLiteral("arrow.right.circle.fill"), QString()},
         {QStringLiteral("minus.circle"), QString()},
         {QStringLiteral("doc.text.magnifyingglass"), QString()},
