@@ -2,8 +2,10 @@
 
 #include "platform/LogError.h"
 #include "platform/UserDefaults.h"
+#include "utilities/ContinueOn.h"
 
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
@@ -32,6 +34,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("PairingService");
     m_templateService = new TemplateService(QStringLiteral("savedTemplatesV2"), this);
     built("TemplateService");
+    m_searchService = new SearchService(this);
+    built("SearchService");
+    m_commandService = new CommandService(this);
+    m_commandService->registerCommands();
+    built("CommandService");
     m_thumbnailService = std::make_unique<ThumbnailService>(
         ThumbnailService::kCacheCapacity,
         QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
@@ -42,13 +49,24 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("ExifToolService");
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
+    m_ollamaProcessManager = new OllamaProcessManager(this);
+    built("OllamaProcessManager");
 
     // Not one of the listed services: the worker of the explorer's transfers.
     m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
 
+    // One listing at a time: a newer refresh waits for the one running and
+    // drops those queued before it.
+    m_searchIndexPool.setMaxThreadCount(1);
+
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
+    // The factory and the rest of the application share one local model service.
+    m_ollamaService = std::make_unique<OllamaService>(m_ollamaProcessManager);
+    built("OllamaService");
+    m_providerFactory = std::make_unique<LLMProviderFactory>(m_ollamaProcessManager, m_ollamaService.get());
+    built("LLMProviderFactory");
 
     m_pairingService->setMetadataService(m_metadataService.get());
     loadAISettings();
@@ -132,4 +150,32 @@ QList<FileItem> AppState::listDirectoryItems(const QString &folder)
 {
     FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
     return listing.error ? QList<FileItem>() : std::move(listing.value);
+}
+
+void AppState::refreshSearchIndex()
+{
+    const quint64 generation = ++m_searchRefreshGeneration;
+    // The facts of the old index would only compete with the listing for the disk.
+    m_searchService->cancelMetadataFill();
+    const QString left = m_navigationState->leftPanePath();
+    const QString right = m_navigationState->rightPanePath();
+    QFuture<std::optional<SearchIndex>> listing =
+        QtConcurrent::run(&m_searchIndexPool, [this, generation, left, right] {
+            // Refreshes queue up behind one another; one already superseded is skipped.
+            if (m_searchRefreshGeneration.load() != generation)
+                return std::optional<SearchIndex>();
+            // The two folders are listed side by side: a listing is mostly
+            // waiting for the file system, and the panes may be on different disks.
+            QFuture<QList<FileItem>> rightListing =
+                QtConcurrent::run([right] { return right.isEmpty() ? QList<FileItem>() : listDirectoryItems(right); });
+            QList<FileItem> files = left.isEmpty() ? QList<FileItem>() : listDirectoryItems(left);
+            files.append(rightListing.result());
+            return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
+        });
+    continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {
+        if (!index || generation != m_searchRefreshGeneration.load())
+            return;
+        m_searchService->indexFiles(*index);
+        m_searchService->fillMetadataCache();
+    });
 }

@@ -25,6 +25,7 @@
 
 #include "state/AppState.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -76,7 +77,7 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_empty = new EmptyFolderView(m_content);
     m_errorView = new FolderErrorView(m_content);
     m_grid = new ExplorerGridView(*m_state, *m_selection, *m_model, m_content);
-    m_list = new ExplorerListView(*m_selection, *m_model, m_content);
+    m_list = new ExplorerListView(*m_state, *m_selection, *m_model, m_content);
     for (QWidget *page :
          {m_progress, static_cast<QWidget *>(m_noFolder), static_cast<QWidget *>(m_empty),
           static_cast<QWidget *>(m_errorView), static_cast<QWidget *>(m_grid), static_cast<QWidget *>(m_list)})
@@ -134,6 +135,15 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
         if (m_state->isActivePane() != m_wasActive) {
             m_wasActive = !m_wasActive;
             update();
+            // A pane made active by other means than a click in it (the other
+            // pane was hidden) takes the keys from the other pane; focus
+            // elsewhere (a text field) is left where it is.
+            QWidget *focus = QApplication::focusWidget();
+            FileExplorerView *owner = nullptr;
+            for (QWidget *w = focus; w && !owner; w = w->parentWidget())
+                owner = qobject_cast<FileExplorerView *>(w);
+            if (m_wasActive && (!focus || (owner && owner != this)))
+                takeFocus();
         }
     });
     connect(m_state, &ExplorerPaneState::contentStateChanged, this, &FileExplorerView::updateContent);
@@ -203,11 +213,16 @@ void FileExplorerView::pathChanged(const QString &path)
     if (path == m_shownPath)
         return;
     m_shownPath = path;
+    m_focusWhenShown = true;
     m_state->loadFiles();
 }
 
 void FileExplorerView::updateContent()
 {
+    // The grid or list gives up the focus while the progress or a message
+    // shows; it takes it back once the items show again.
+    if (m_content->currentWidget() && m_content->currentWidget()->hasFocus())
+        m_focusWhenShown = true;
     if (m_state->isLoading()) {
         m_content->setCurrentWidget(m_progress);
     } else if (m_state->error()) {
@@ -221,9 +236,21 @@ void FileExplorerView::updateContent()
         QWidget *items = m_state->viewMode() == ViewMode::grid ? static_cast<QWidget *>(m_grid) : m_list;
         const bool hadFocus = m_content->currentWidget() && m_content->currentWidget()->hasFocus();
         m_content->setCurrentWidget(items);
-        if (hadFocus)
+        if (hadFocus || (m_focusWhenShown && m_state->isActivePane()))
             items->setFocus();
+        // Before the first listing has started, the folder is still to come.
+        if (m_hasLoaded || m_state->path().isEmpty())
+            m_focusWhenShown = false;
     }
+}
+
+void FileExplorerView::takeFocus()
+{
+    QWidget *shown = m_content->currentWidget();
+    if (shown == m_grid || shown == m_list)
+        shown->setFocus();
+    else
+        m_focusWhenShown = true; // once the folder has loaded
 }
 
 void FileExplorerView::showEvent(QShowEvent *event)
@@ -262,10 +289,12 @@ void FileExplorerView::connectImageServices()
         [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); });
     connect(m_state, &ExplorerPaneState::listingApplied, this, [this] {
         QStringList paths;
+        // Only what the cells show: a pair's RAW half never appears in the
+        // grid (the photo stands for both), so it is not decoded ahead.
         for (const DisplayItem &item : m_state->displayItems()) {
-            for (const FileItem &file : item.files())
-                if (isImage(file.fileType))
-                    paths.append(file.path);
+            const FileItem &shown = item.primaryFile();
+            if (isImage(shown.fileType))
+                paths.append(shown.path);
             if (paths.size() >= preloadLimit)
                 break;
         }

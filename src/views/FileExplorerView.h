@@ -83,6 +83,8 @@ private:
     void updateContent();
     void updateEmptyFolderActions();
     void showConflictDialog();
+    // Gives the keyboard focus to what the pane shows (the grid or the list).
+    void takeFocus();
 
     AppState &m_appState;
     const PaneIdentifier m_pane;
@@ -105,4 +107,7 @@ private:
     QString m_shownPath;
     bool m_hasLoaded = false;
     bool m_wasActive = false;
+    // Set at launch and by a folder change: once the folder is shown, the
+    // active pane takes the keyboard focus, so arrow keys work at once.
+    bool m_focusWhenShown = true;
 };

@@ -7,6 +7,13 @@
 
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 class AppStateTest : public QObject
 {
     Q_OBJECT
@@ -41,7 +48,8 @@ private Q_SLOTS:
                                        QStringLiteral("ThumbnailService"),     QStringLiteral("UndoService"),
                                        QStringLiteral("ExifToolService"),      QStringLiteral("DirectoryWatcher"),
                                        QStringLiteral("OllamaProcessManager"), QStringLiteral("MarkdownService"),
-                                       QStringLiteral("AIAnalysisService")};
+                                       QStringLiteral("AIAnalysisService"),    QStringLiteral("OllamaService"),
+                                       QStringLiteral("LLMProviderFactory")};
         qsizetype last = -1;
         for (const QString &name : serviceOrder) {
             const qsizetype at = order.indexOf(name);
@@ -164,11 +172,24 @@ private Q_SLOTS:
         TestFiles::createFile(folder + QStringLiteral("/a.txt"));
         TestFiles::createFile(folder + QStringLiteral("/.hidden.jpg"));
         TestFiles::createFolder(folder + QStringLiteral("/sub"));
+        // Entries that are no plain files are items too: a link that leads
+        // nowhere, a pipe, a socket.
+        QVERIFY(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling.jpg")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(folder + QStringLiteral("/socket"));
+        QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(socketFd);
         QStringList names;
         for (const FileItem &item : AppState::listDirectoryItems(folder))
             names.append(item.name);
         names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral("sub")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral("dangling.jpg"),
+                                     QStringLiteral("pipe"), QStringLiteral("socket"), QStringLiteral("sub")}));
         QVERIFY(AppState::listDirectoryItems(folder + QStringLiteral("/missing")).isEmpty());
     }
 };

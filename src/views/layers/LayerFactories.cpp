@@ -6,11 +6,13 @@
 #include "views/batch/RenameView.h"
 #include "views/batch/ResizeView.h"
 #include "views/preview/QuickLookPreviewView.h"
+#include "views/search/SearchView.h"
 #include "views/templates/TemplateManagerView.h"
 
 LayerFactories makeLayerFactories(AppState &appState)
 {
     LayerFactories factories;
+    factories.search = [&appState](QWidget *parent) { return new SearchView(appState, parent); };
     factories.templateManager = [&appState](QWidget *parent) { return new TemplateManagerView(appState, parent); };
     factories.rename = [&appState](QWidget *parent) { return new RenameView(appState, parent); };
     factories.resize = [&appState](QWidget *parent) { return new ResizeView(appState, parent); };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/HttpRequest.h"
+#include "platform/TransportError.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+// The platform's URL session: one network thread with an event loop and one
+// QNetworkAccessManager on it. Requests are queued there and answered through
+// futures that the reply finishes, so a waiting request never holds up the
+// next and many can be in flight. Callable from any thread.
+class NetworkSession
+{
+public:
+    static NetworkSession &shared();
+
+    // Sends the request and answers with the whole answer. A failure of the
+    // connection fails the future with TransportError; every HTTP status,
+    // 200 or not, is an answer.
+    QFuture<HttpResponse> send(const HttpRequest &request);
+
+    // Receives one line of a streamed body (terminator removed); returns false
+    // to stop reading. An exception it throws ends the request and fails the
+    // future with it. Runs on the network thread.
+    using LineHandler = std::function<bool(const QByteArray &line)>;
+
+    // Sends the request and hands each line of a status-200 body to `onLine`
+    // while it arrives (the last line also when it has no terminator). The
+    // answer carries the status; its body is empty for a status of 200 and
+    // holds the whole body otherwise.
+    QFuture<HttpResponse> stream(const HttpRequest &request, LineHandler onLine);
+
+    // Downloads the body of a status-200 answer into `filePath` while it
+    // arrives; `onProgress(received, total)` runs on the network thread (total
+    // -1 when unknown). A write failure fails the future.
+    QFuture<HttpResponse> download(const HttpRequest &request, const QString &filePath,
+                                   std::function<void(qint64, qint64)> onProgress = {});
+
+    // A future that finishes after `ms` milliseconds.
+    QFuture<void> delay(int ms);
+
+    ~NetworkSession();
+
+private:
+    NetworkSession();
+    class Worker;
+    Worker *m_worker;
+    class Thread;
+    Thread *m_thread;
+};
