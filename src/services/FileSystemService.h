@@ -1,11 +1,13 @@
 #pragma once
 
 #include "models/FileItem.h"
+#include "models/FileMetadata.h"
 #include "models/FileTypeFilter.h"
 #include "services/FileOperationError.h"
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -31,6 +33,8 @@
 // Threads: the operations are synchronous and used from the UI thread, except
 // `listDirectory`, which touches no state of the service and may run on a
 // worker thread.
+struct Template;
+
 class FileSystemService : public QObject
 {
     Q_OBJECT
@@ -74,6 +78,30 @@ public:
         bool ok() const { return !error; }
     };
 
+    // One file's planned rename in place. `hasConflict`: the name is taken by
+    // an earlier file of the batch (letter case ignored), by another item in
+    // the folder, or is no usable file name (empty, ".", "..", hidden, or
+    // holding "/" or a control character).
+    struct RenamePreview
+    {
+        FileItem original;
+        QString newName;
+        QString newURL; // the file's folder joined with newName
+        bool hasConflict = false;
+    };
+
+    // What a batch rename did: per preview in order up to the failure (if
+    // any), the path the file now has; and the files actually moved,
+    // pairwise, so that undo can be recorded for them even after a failure.
+    struct RenameResult
+    {
+        QStringList urls;
+        QStringList movedSources;
+        QStringList movedDestinations;
+        std::optional<FileSystemError> error;
+        bool ok() const { return !error; }
+    };
+
     explicit FileSystemService(QObject *parent = nullptr);
     // Waits for listings still running, which read through this object.
     ~FileSystemService() override;
@@ -112,6 +140,21 @@ public:
     virtual QList<ConflictInfo> detectConflicts(const QStringList &sources, const QString &destination) const;
     // `path` when nothing is there, else the first free "base N.ext" beside it.
     virtual QString uniqueURL(const QString &path) const;
+
+    // --- Renames in place ---
+    // One preview per item, in item order; item i gets the counter i + 1.
+    // Synchronous; never fails. `metadata` is keyed by path.
+    QList<RenamePreview> generateRenamePreviews(const QList<FileItem> &items, const Template &templateValue,
+                                                const QHash<QString, FileMetadata> &metadata) const;
+    // Refuses the whole list with renameConflicts when any preview has a
+    // conflict; otherwise moves each file whose name changes, never
+    // replacing anything, and stops at the first failure.
+    RenameResult executeRenames(const QList<RenamePreview> &previews);
+    // The conflict tests of one preview, for callers that build previews in
+    // their own way: whether `newName` is a usable single file name, and
+    // whether something other than the file itself sits at `newURL`.
+    static bool isUsableFileName(const QString &newName);
+    static bool isTakenByAnother(const QString &originalPath, const QString &newURL);
 
 private:
     // Two workers: one pane's slow folder (a network mount) does not hold up

@@ -103,6 +103,14 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
         {QStringLiteral("app"), QStringLiteral("application-x-executable")},
         {QStringLiteral("ellipsis.circle"), QString()},
+        {QStringLiteral("arrow.right.circle.fill"), QString()},
+        {QStringLiteral("minus.circle"), QString()},
+        {QStringLiteral("doc.text.magnifyingglass"), QString()},
+        {QStringLiteral("chevron.down"), QStringLiteral("go-down")},
+        {QStringLiteral("circle.fill"), QString()},
+        {QStringLiteral("info.circle.fill"), QStringLiteral("dialog-information")},
+        {QStringLiteral("largecircle.fill.circle"), QString()},
+        {QStringLiteral("xmark"), QString()},
     };
     return names;
 }

@@ -1,0 +1,222 @@
+// The batch sheets at scale, offscreen: live rename previews over 10,000
+// files and applying them; the metadata sheet's run over 200 camera-style
+// JPEGs against one exiftool command over all of them; the resize run over
+// 200 24-megapixel JPEGs against vipsthumbnail, one process per core.
+// Prints medians and ratios; asserts nothing.
+
+#include "batch/MetadataRun.h"
+#include "batch/RenameSheetModel.h"
+#include "batch/ResizeRun.h"
+#include "services/ExifToolService.h"
+#include "services/UndoService.h"
+#include "state/AppState.h"
+#include "state/SelectionState.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
+#include "views/batch/RenameView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void copyFiles(const QString &source, const QString &folder, int count, QStringList *paths, const QString &stem)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString target = folder + QStringLiteral("/%1_%2.jpg").arg(stem).arg(i, 4, 10, QChar(u'0'));
+        QFile::copy(source, target);
+        paths->append(target);
+    }
+}
+
+void benchRename(const QString &root)
+{
+    const QString folder = root + QStringLiteral("/rename");
+    QDir().mkpath(folder);
+    QSet<FileItem> selection;
+    QHash<QString, FileMetadata> facts;
+    for (int i = 0; i < 10000; ++i) {
+        const QString path = TestFiles::createFile(folder + QStringLiteral("/IMG_%1.JPG").arg(i, 5, 10, QChar(u'0')));
+        selection.insert(FileItem(path));
+        FileMetadata metadata;
+        metadata.dateTaken = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)).addSecs(i);
+        metadata.cameraModel = QStringLiteral("Canon EOS R5");
+        metadata.iso = 400;
+        facts.insert(path, metadata);
+    }
+    AppState state;
+    state.templateService().setTemplates({});
+    state.selectionState().setLeftPaneSelection(selection);
+    RenameView view(state);
+    view.resize(750, 550);
+    view.show();
+    QCoreApplication::processEvents();
+    RenameSheetModel &model = view.model();
+    model.setMetadata(facts);
+    model.setUseCustomPattern(true);
+    view.patternField()->clear();
+    model.setCustomPattern(QString());
+    QCoreApplication::processEvents();
+
+    const QString typed = QStringLiteral("{original}_{counter}");
+    std::vector<double> keystrokes;
+    for (const QChar c : typed) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(view.patternField(), c.toLatin1());
+        view.previewList()->viewport()->repaint();
+        keystrokes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("rename preview: 10,000 files, \"%s\" typed a character at a time: median %.1f ms, worst %.1f ms "
+                "(goal: median < 50 ms)\n",
+                qPrintable(typed), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
+    QElapsedTimer apply;
+    apply.start();
+    model.applyRenames();
+    std::printf("rename apply: 10,000 renames with %lld undo records (the stack keeps %d): %.0f ms\n",
+                qlonglong(model.previews().size()), int(state.undoService().undoStack().size()),
+                apply.nsecsElapsed() / 1e6);
+}
+
+void benchMetadata(const QString &root, int count)
+{
+    const QString master = root + QStringLiteral("/camera.jpg");
+    ImageFixtures::writeJpeg(master, ImageFixtures::photoLike(3000, 2000, 7), 90);
+    ImageFixtures::runExifTool(master, {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS R5"),
+                                        QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
+                                        QStringLiteral("-CreateDate=2024:05:06 07:08:09"), QStringLiteral("-ISO=400"),
+                                        QStringLiteral("-FNumber=2.8"), QStringLiteral("-FocalLength=35")});
+    QStringList ours;
+    copyFiles(master, root + QStringLiteral("/meta-ours"), count, &ours, QStringLiteral("m"));
+    QStringList reference;
+    copyFiles(master, root + QStringLiteral("/meta-ref"), count, &reference, QStringLiteral("m"));
+
+    QList<FileItem> files;
+    for (const QString &path : ours)
+        files.append(FileItem(path));
+    MetadataRun::Plan plan;
+    plan.edits = {{QStringLiteral("IPTC:Caption-Abstract"), QStringLiteral("Harbour at dawn")},
+                  {QStringLiteral("IPTC:By-line"), QStringLiteral("A. Photographer")}};
+    plan.adjustTimeEnabled = true;
+    plan.timeOffset = 3600;
+    ExifToolService tool;
+    MetadataRun run(files, plan, tool);
+    QSignalSpy finished(&run, &MetadataRun::finished);
+    QElapsedTimer timer;
+    timer.start();
+    run.start();
+    finished.wait(3'600'000);
+    const double oursSeconds = timer.nsecsElapsed() / 1e9;
+
+    QProcess process;
+    QStringList arguments{QStringLiteral("-overwrite_original"),
+                          QStringLiteral("-charset"),
+                          QStringLiteral("iptc=UTF8"),
+                          QStringLiteral("-IPTC:Caption-Abstract=Harbour at dawn"),
+                          QStringLiteral("-IPTC:By-line=A. Photographer"),
+                          QStringLiteral("-AllDates+=0 1:0:0"),
+                          QStringLiteral("-FileModifyDate+=0 1:0:0")};
+    timer.restart();
+    process.start(QString::fromLatin1(ImageFixtures::exifToolPath), arguments + reference);
+    process.waitForFinished(-1);
+    const double referenceSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("metadata batch: %.1f files/s (goal >= 50) through the sheet's run (%d files, %d failed, "
+                "two field edits and +1 h, %.1f s); one exiftool command over all files: %.1f files/s (%.1f s)\n",
+                count / oursSeconds, count, run.failedCount(), oursSeconds, count / referenceSeconds, referenceSeconds);
+}
+
+void benchResize(const QString &root, int count)
+{
+    const QString master = root + QStringLiteral("/big.jpg");
+    ImageFixtures::writeJpeg(master, ImageFixtures::photoLike(6000, 4000, 11), 90);
+    QStringList sources;
+    copyFiles(master, root + QStringLiteral("/resize-in"), count, &sources, QStringLiteral("r"));
+    QList<FileItem> files;
+    for (const QString &path : sources)
+        files.append(FileItem(path));
+
+    std::vector<double> oursRuns;
+    std::vector<double> vipsRuns;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int round = 0; round < 3; ++round) {
+        const QString out = root + QStringLiteral("/resize-out");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        ResizeRun run(files, {1920, 0.85, ImageFormat::jpeg, true}, out, false);
+        QSignalSpy finished(&run, &ResizeRun::finished);
+        QElapsedTimer timer;
+        timer.start();
+        run.start();
+        finished.wait(3'600'000);
+        oursRuns.push_back(timer.nsecsElapsed() / 1e9);
+
+        const QString vipsOut = root + QStringLiteral("/vips-out");
+        QDir(vipsOut).removeRecursively();
+        QDir().mkpath(vipsOut);
+        QList<QStringList> shares(cores);
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            shares[i % cores].append(sources.at(i));
+        timer.restart();
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList &share : shares) {
+            if (share.isEmpty())
+                continue;
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+            process->setProcessEnvironment(environment);
+            process->start(QStringLiteral("vipsthumbnail"),
+                           QStringList{QStringLiteral("--size"), QStringLiteral("1920"), QStringLiteral("-o"),
+                                       vipsOut + QStringLiteral("/%s.jpg[Q=85]")} +
+                               share);
+            processes.push_back(std::move(process));
+        }
+        for (auto &process : processes)
+            process->waitForFinished(-1);
+        vipsRuns.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    const double ours = median(oursRuns);
+    const double vips = median(vipsRuns);
+    std::printf("resize: %d 24-megapixel JPEGs to 1920 px JPEG: ours %.2f s, vipsthumbnail --size 1920 (%d "
+                "single-threaded processes) %.2f s, ratio: %.2f (goal <= 1.0)\n",
+                count, ours, cores, vips, ours / vips);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir root;
+    const QString home = root.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also into a file
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    benchRename(root.path());
+    benchMetadata(root.path(), count);
+    benchResize(root.path(), count);
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "views/batch/BatchSheetParts.h"
+
+#include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
+#include "views/style/TextStyle.h"
+#include "views/templates/TemplateWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace TemplateWidgets;
+
+namespace BatchSheetParts {
+
+Header header(const QString &title)
+{
+    Header result;
+    result.widget = new QWidget;
+    auto *row = new QHBoxLayout(result.widget);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(title, Style::font(Style::TextRole::title2, QFont::DemiBold), Style::ColorRole::primary));
+    result.countLine = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
+    texts->addWidget(result.countLine);
+    row->addLayout(texts);
+    row->addStretch();
+    result.stopButton = new QPushButton(QStringLiteral("Stop"));
+    result.stopButton->hide();
+    row->addWidget(result.stopButton);
+    auto *close = new QToolButton;
+    close->setAutoRaise(true);
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    const int size = QFontMetrics(Style::font(Style::TextRole::title2)).height();
+    close->setIcon(Style::symbolIcon(QStringLiteral("xmark.circle.fill"), Style::color(Style::ColorRole::secondary)));
+    close->setIconSize(QSize(size, size));
+    result.closeButton = close;
+    row->addWidget(close);
+    return result;
+}
+
+QWidget *statusIcon(const FileProcessingStatus &status)
+{
+    const int size = 16;
+    using State = FileProcessingStatus::State;
+    switch (status.state) {
+    case State::pending: {
+        QColor faint = Style::color(Style::ColorRole::secondary);
+        faint.setAlphaF(faint.alphaF() * 0.3);
+        return symbol(QStringLiteral("circle"), size, faint);
+    }
+    case State::processing: {
+        auto *spinner = new QProgressBar;
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedSize(16, 16);
+        return spinner;
+    }
+    case State::completed:
+        return symbol(QStringLiteral("checkmark.circle.fill"), size, green());
+    case State::skipped:
+        return symbol(QStringLiteral("arrow.right.circle.fill"), size, orange());
+    case State::failed: {
+        QLabel *icon = symbol(QStringLiteral("xmark.circle.fill"), size, red());
+        icon->setToolTip(status.message);
+        return icon;
+    }
+    }
+    return new QWidget;
+}
+
+QWidget *fileRow(const FileItem &file, const FileProcessingStatus &status, bool showSize)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setSpacing(10);
+    layout->addWidget(statusIcon(status));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *name = label(file.name);
+    name->setMinimumWidth(40);
+    name->setText(name->fontMetrics().elidedText(file.name, Qt::ElideMiddle, 260));
+    name->setToolTip(file.name);
+    texts->addWidget(name);
+    if (file.fileType == FileType::raw)
+        texts->addWidget(colouredLabel(QStringLiteral("RAW"), orange(), int(Style::TextRole::caption2)));
+    layout->addLayout(texts, 1);
+    if (showSize)
+        layout->addWidget(label(fileSizeText(file.size), Style::TextRole::caption, Style::ColorRole::tertiary));
+    return row;
+}
+
+QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QString &text, QLabel **textLabel)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("batchBanner"));
+    QColor fill = symbolColour;
+    fill.setAlphaF(0.1);
+    box->setStyleSheet(
+        QStringLiteral("QFrame#batchBanner { background: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    row->addWidget(symbol(symbolName, 16, symbolColour));
+    QLabel *message = label(text);
+    message->setWordWrap(true);
+    row->addWidget(message, 1);
+    if (textLabel)
+        *textLabel = message;
+    return box;
+}
+
+QPushButton *prominentButton(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setDefault(true);
+    button->setMinimumHeight(30);
+    QFont font = button->font();
+    font.setWeight(QFont::DemiBold);
+    button->setFont(font);
+    return button;
+}
+
+QWidget *outcomeSymbol(int done, int failed)
+{
+    if (failed == 0)
+        return symbol(QStringLiteral("checkmark.circle.fill"), 56, green());
+    if (done > 0)
+        return symbol(QStringLiteral("exclamationmark.triangle.fill"), 56, orange());
+    return symbol(QStringLiteral("xmark.circle.fill"), 56, red());
+}
+
+QLabel *colouredLabel(const QString &text, const QColor &colour, int role)
+{
+    QLabel *result = label(text, Style::TextRole(role));
+    QPalette palette = result->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    result->setPalette(palette);
+    return result;
+}
+
+QString fileSizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+} // namespace BatchSheetParts

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/FileItem.h"
+#include "models/FileProcessingStatus.h"
+
+#include <QColor>
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// Pieces the three batch sheets share: the header with title, count line
+// and close/stop button, the per-file status icon and row, the tinted
+// banner, and the outcome block of the completion views.
+namespace BatchSheetParts {
+
+struct Header
+{
+    QWidget *widget = nullptr;
+    QLabel *countLine = nullptr;
+    QAbstractButton *closeButton = nullptr; // "xmark.circle.fill", tooltip "Close"
+    QPushButton *stopButton = nullptr;      // "Stop"
+};
+Header header(const QString &title);
+
+// The icon of a file's status: pending circle, spinner, check, skip arrow, cross.
+QWidget *statusIcon(const FileProcessingStatus &status);
+// One list row: status icon, name (cut in the middle) with an orange "RAW"
+// tag for RAW files, and optionally the size in file style.
+QWidget *fileRow(const FileItem &file, const FileProcessingStatus &status, bool showSize);
+// A rounded banner of `colour` at 10 % behind a symbol and a text.
+QWidget *banner(const QString &symbol, const QColor &symbolColour, const QString &text, QLabel **textLabel = nullptr);
+// A prominent default button (the bordered-prominent style).
+QPushButton *prominentButton(const QString &text);
+// The outcome symbol and title of a completion view: green check when
+// nothing failed, orange triangle with some done, red cross with none done.
+QWidget *outcomeSymbol(int done, int failed);
+// A label in the given colour.
+QLabel *colouredLabel(const QString &text, const QColor &colour, int role);
+
+// Human byte count, file style ("2.4 MB").
+QString fileSizeText(qint64 bytes);
+
+} // namespace BatchSheetParts

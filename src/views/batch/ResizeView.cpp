@@ -1,0 +1,462 @@
+#include "views/batch/ResizeView.h"
+
+#include "batch/ResizeOptions.h"
+#include "batch/ResizeSheetModel.h"
+#include "platform/ShowInFileManager.h"
+#include "state/AppState.h"
+#include "views/batch/BatchSheetParts.h"
+#include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
+#include "views/style/TextStyle.h"
+#include "views/templates/TemplateWidgets.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+
+using namespace TemplateWidgets;
+
+namespace {
+
+QVBoxLayout *section(QVBoxLayout *column, const QString &title)
+{
+    auto *box = new QVBoxLayout;
+    box->setSpacing(12);
+    box->addWidget(label(title, Style::TextRole::headline));
+    column->addLayout(box);
+    return box;
+}
+
+QCheckBox *switchWithCaption(QVBoxLayout *box, const QString &title, const QString &caption,
+                             const QColor &captionColour)
+{
+    auto *toggle = new QCheckBox(title);
+    box->addWidget(toggle);
+    QLabel *note = BatchSheetParts::colouredLabel(caption, captionColour, int(Style::TextRole::caption));
+    note->setContentsMargins(24, 0, 0, 0);
+    box->addWidget(note);
+    return toggle;
+}
+
+// One size preset: a selection ring, the name, and the width in pixels.
+QWidget *presetRow(const ResizePreset &preset, bool isSelected, std::function<void()> onSelect)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("presetRow"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setAccessibleName(preset.name);
+    QColor fill = Style::color(Style::ColorRole::accent);
+    fill.setAlphaF(isSelected ? 0.1 : 0.0);
+    button->setStyleSheet(QStringLiteral("QToolButton#presetRow { background: %1; border: none; border-radius: 6px; }")
+                              .arg(fill.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(10);
+    row->addWidget(
+        symbol(isSelected ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"), 16,
+               isSelected ? Style::color(Style::ColorRole::accent) : Style::color(Style::ColorRole::separator)));
+    row->addWidget(label(preset.name));
+    row->addStretch();
+    if (preset.width)
+        row->addWidget(label(QString::number(*preset.width) + QStringLiteral("px"), Style::TextRole::caption,
+                             Style::ColorRole::tertiary));
+    button->setMinimumHeight(row->sizeHint().height());
+    QObject::connect(button, &QToolButton::clicked, button, [onSelect = std::move(onSelect)] { onSelect(); });
+    return button;
+}
+
+} // namespace
+
+ResizeView::ResizeView(AppState &appState, QWidget *parent)
+    : QWidget(parent), m_appState(appState), m_model(new ResizeSheetModel(appState, this))
+{
+    chooseFolder = [this](const QString &start) -> std::optional<QString> {
+        QFileDialog dialog(this, QStringLiteral("Choose output folder for resized images"), start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    };
+
+    setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BatchSheetParts::Header header = BatchSheetParts::header(QStringLiteral("Resize Images"));
+    m_countLine = header.countLine;
+    m_stop = header.stopButton;
+    m_close = header.closeButton;
+    connect(m_stop, &QPushButton::clicked, m_model, &ResizeSheetModel::stopProcessing);
+    connect(m_close, &QAbstractButton::clicked, m_model, &ResizeSheetModel::dismiss);
+    column->addWidget(header.widget);
+    column->addWidget(divider());
+
+    m_faces = new QStackedWidget;
+    auto *main = new QWidget;
+    auto *mainColumn = new QVBoxLayout(main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(buildOptions());
+    split->addWidget(buildImageList());
+    split->setSizes({280, 350});
+    mainColumn->addWidget(split, 1);
+    mainColumn->addWidget(divider());
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(20, 20, 20, 20);
+    bottom->setSpacing(16);
+    auto *status = new QVBoxLayout;
+    status->setSpacing(4);
+    m_footer = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
+    m_footerDetail = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
+    m_rawSkip = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
+    auto *footerRow = new QHBoxLayout;
+    footerRow->setSpacing(4);
+    footerRow->addWidget(m_footer);
+    m_overwriteTag =
+        BatchSheetParts::colouredLabel(QStringLiteral("(overwrite)"), orange(), int(Style::TextRole::subheadline));
+    footerRow->addWidget(m_overwriteTag);
+    footerRow->addStretch();
+    status->addLayout(footerRow);
+    status->addWidget(m_footerDetail);
+    status->addWidget(m_rawSkip);
+    bottom->addLayout(status);
+    bottom->addStretch();
+    m_progress = new QProgressBar;
+    m_progress->setFixedWidth(120);
+    m_progress->setTextVisible(false);
+    bottom->addWidget(m_progress);
+    m_resize = BatchSheetParts::prominentButton(QStringLiteral("Resize"));
+    connect(m_resize, &QPushButton::clicked, m_model, &ResizeSheetModel::startResize);
+    bottom->addWidget(m_resize);
+    mainColumn->addLayout(bottom);
+    m_faces->addWidget(main);
+    column->addWidget(m_faces, 1);
+
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_model->isComplete())
+                m_model->finish();
+        });
+    }
+
+    // Escape does what the Close button does, while it is offered.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_close->isVisible())
+            m_model->dismiss();
+    });
+
+    connect(m_model, &ResizeSheetModel::changed, this, &ResizeView::updateState);
+    connect(m_model, &ResizeSheetModel::runChanged, this, &ResizeView::updateState);
+    rebuildRows();
+    updateState();
+}
+
+QWidget *ResizeView::buildOptions()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(24);
+
+    m_presets = section(column, QStringLiteral("Size Preset"));
+    m_presets->setSpacing(4);
+    rebuildPresets();
+
+    QVBoxLayout *custom = section(column, QStringLiteral("Custom Size"));
+    auto *sizeRow = new QHBoxLayout;
+    sizeRow->setSpacing(8);
+    m_sizeField = new QLineEdit(m_model->maxSize());
+    m_sizeField->setPlaceholderText(QStringLiteral("Size"));
+    m_sizeField->setFixedWidth(80);
+    m_sizeField->setAlignment(Qt::AlignCenter);
+    connect(m_sizeField, &QLineEdit::textEdited, m_model, &ResizeSheetModel::setMaxSize);
+    sizeRow->addWidget(m_sizeField);
+    sizeRow->addWidget(label(QStringLiteral("px (longest edge)"), Style::TextRole::body, Style::ColorRole::secondary));
+    sizeRow->addStretch();
+    custom->addLayout(sizeRow);
+
+    QVBoxLayout *format = section(column, QStringLiteral("Output Format"));
+    m_format = new QComboBox;
+    m_format->setAccessibleName(QStringLiteral("Format"));
+    m_format->setMaximumWidth(140);
+    for (ImageFormat value : allImageFormats())
+        m_format->addItem(imageFormatDisplayName(value), int(value));
+    connect(m_format, &QComboBox::currentIndexChanged, this,
+            [this] { m_model->setFormat(ImageFormat(m_format->currentData().toInt())); });
+    format->addWidget(m_format);
+    auto *qualityBox = new QVBoxLayout;
+    qualityBox->setSpacing(6);
+    auto *qualityRow = new QHBoxLayout;
+    qualityRow->addWidget(label(QStringLiteral("Quality"), Style::TextRole::subheadline, Style::ColorRole::secondary));
+    qualityRow->addStretch();
+    m_qualityText = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
+    m_qualityText->setFont(monospaced(Style::TextRole::subheadline));
+    qualityRow->addWidget(m_qualityText);
+    qualityBox->addLayout(qualityRow);
+    // Steps of 0.05 from 0.1 to 1.0, held as whole twentieths.
+    m_quality = new QSlider(Qt::Horizontal);
+    m_quality->setRange(2, 20);
+    m_quality->setValue(qRound(m_model->quality() * 20));
+    connect(m_quality, &QSlider::valueChanged, this, [this](int steps) { m_model->setQuality(steps / 20.0); });
+    qualityBox->addWidget(m_quality);
+    format->addLayout(qualityBox);
+
+    QVBoxLayout *options = section(column, QStringLiteral("Options"));
+    m_excludeRaw =
+        switchWithCaption(options, QStringLiteral("Exclude RAW files"), QStringLiteral("RAW files will be skipped"),
+                          Style::color(Style::ColorRole::secondary));
+    m_excludeRaw->setChecked(m_model->excludeRawFiles());
+    connect(m_excludeRaw, &QCheckBox::toggled, m_model, &ResizeSheetModel::setExcludeRawFiles);
+
+    QVBoxLayout *output = section(column, QStringLiteral("Output Folder"));
+    m_sameFolder = switchWithCaption(output, QStringLiteral("Save to same folder"),
+                                     QStringLiteral("Original files will be overwritten"), orange());
+    connect(m_sameFolder, &QCheckBox::toggled, m_model, &ResizeSheetModel::setUseSameFolder);
+    m_folderBox = new QWidget;
+    auto *folderColumn = new QVBoxLayout(m_folderBox);
+    folderColumn->setContentsMargins(0, 0, 0, 0);
+    auto *folderRowBox = new QFrame;
+    folderRowBox->setObjectName(QStringLiteral("folderRow"));
+    folderRowBox->setStyleSheet(QStringLiteral("QFrame#folderRow { border: 1px solid %1; border-radius: 6px; }")
+                                    .arg(Style::color(Style::ColorRole::separator).name(QColor::HexArgb)));
+    auto *folderRow = new QHBoxLayout(folderRowBox);
+    folderRow->setContentsMargins(10, 10, 10, 10);
+    folderRow->setSpacing(8);
+    m_folderIcon = new QLabel;
+    folderRow->addWidget(m_folderIcon);
+    m_folderName = label(QString());
+    folderRow->addWidget(m_folderName, 1);
+    auto *choose = new QPushButton(QStringLiteral("Choose..."));
+    connect(choose, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QString> folder = chooseFolder(m_model->sameFolderTarget().value_or(QString())))
+            m_model->setOutputFolder(*folder);
+    });
+    folderRow->addWidget(choose);
+    folderColumn->addWidget(folderRowBox);
+    m_folderPath = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
+    m_folderPath->setWordWrap(true);
+    folderColumn->addWidget(m_folderPath);
+    output->addWidget(m_folderBox);
+    m_overwriteWarning =
+        BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(),
+                                QStringLiteral("Files with the same name will be replaced. This cannot be undone."));
+    output->addWidget(m_overwriteWarning);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(260);
+    return scroll;
+}
+
+QWidget *ResizeView::buildImageList()
+{
+    auto *pane = new QWidget;
+    pane->setMinimumWidth(280);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->addWidget(label(QStringLiteral("Images to Resize"), Style::TextRole::headline));
+    header->addStretch();
+    m_rawExcluded = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
+    header->addWidget(m_rawExcluded);
+    column->addLayout(header);
+    column->addWidget(divider());
+    m_list = new QListWidget;
+    m_list->setAlternatingRowColors(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_list, 1);
+    return pane;
+}
+
+void ResizeView::rebuildPresets()
+{
+    const QUuid selectedId = m_model->selectedPreset() ? m_model->selectedPreset()->id : QUuid();
+    if (m_presets->count() > 1 && selectedId == m_shownPresetId)
+        return;
+    m_shownPresetId = selectedId;
+    while (QLayoutItem *item = m_presets->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    m_presets->addWidget(label(QStringLiteral("Size Preset"), Style::TextRole::headline));
+    for (const ResizePreset &preset : ResizeOptions::offeredPresets()) {
+        const bool selected = preset.id == selectedId;
+        m_presets->addWidget(presetRow(preset, selected, [this, preset] { m_model->choosePreset(preset); }));
+    }
+}
+
+void ResizeView::rebuildRows()
+{
+    m_list->clear();
+    m_rowOfFile.clear();
+    const QList<FileItem> files = m_model->run() ? m_model->run()->files() : m_model->selectedImageFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        auto *item = new QListWidgetItem(m_list);
+        QWidget *row = BatchSheetParts::fileRow(files.at(i), m_model->status(files.at(i).id), true);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+        m_rowOfFile.insert(files.at(i).id, i);
+    }
+}
+
+void ResizeView::updateRow(const QUuid &id)
+{
+    const int index = m_rowOfFile.value(id, -1);
+    if (index < 0)
+        return;
+    const QList<FileItem> &files = m_model->run()->files();
+    QWidget *row = BatchSheetParts::fileRow(files.at(index), m_model->status(id), true);
+    m_list->setItemWidget(m_list->item(index), row);
+}
+
+QWidget *ResizeView::buildCompletion()
+{
+    auto *view = new QWidget;
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    column->addStretch();
+    const int done = m_model->processedCount();
+    const int failed = m_model->failedCount();
+    column->addWidget(BatchSheetParts::outcomeSymbol(done, failed), 0, Qt::AlignHCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    texts->addWidget(label(failed == 0 ? QStringLiteral("Resize Complete") : QStringLiteral("Completed with Errors"),
+                           Style::font(Style::TextRole::title2, QFont::DemiBold), Style::ColorRole::primary),
+                     0, Qt::AlignHCenter);
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(16);
+    counts->addStretch();
+    counts->addWidget(symbolLabel(QStringLiteral("checkmark"), QString::number(done) + QStringLiteral(" resized"),
+                                  Style::TextRole::subheadline, Style::ColorRole::secondary));
+    if (failed > 0)
+        counts->addWidget(symbolLabel(QStringLiteral("xmark"), QString::number(failed) + QStringLiteral(" failed"),
+                                      Style::TextRole::subheadline, red()));
+    counts->addStretch();
+    texts->addLayout(counts);
+    const std::optional<QString> target = m_model->targetFolder();
+    if (target) {
+        QLabel *path = label(*target, Style::TextRole::caption, Style::ColorRole::tertiary);
+        path->setAlignment(Qt::AlignHCenter);
+        path->setWordWrap(true);
+        texts->addWidget(path);
+    }
+    column->addLayout(texts);
+    column->addStretch();
+    column->addWidget(divider());
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 20, 20, 20);
+    if (target) {
+        auto *show = new QPushButton(QStringLiteral("Show in File Manager"));
+        connect(show, &QPushButton::clicked, this, [folder = *target] { showFolderInFileManager(folder); });
+        buttons->addWidget(show);
+    }
+    buttons->addStretch();
+    QPushButton *doneButton = BatchSheetParts::prominentButton(QStringLiteral("Done"));
+    doneButton->setToolTip(QStringLiteral("Ctrl+Return"));
+    connect(doneButton, &QPushButton::clicked, m_model, &ResizeSheetModel::finish);
+    buttons->addWidget(doneButton);
+    column->addLayout(buttons);
+    return view;
+}
+
+void ResizeView::updateState()
+{
+    const QList<FileItem> files = m_model->selectedImageFiles();
+    m_countLine->setText(ResizeOptions::imageCountText(files.size()));
+    const bool processing = m_model->isProcessing();
+    const bool complete = m_model->isComplete();
+    m_stop->setVisible(processing);
+    m_close->setVisible(!processing && !complete);
+
+    if (complete && !m_completion) {
+        m_completion = buildCompletion();
+        m_faces->addWidget(m_completion);
+        m_faces->setCurrentWidget(m_completion);
+        return;
+    }
+
+    rebuildPresets();
+    if (m_sizeField->text() != m_model->maxSize())
+        m_sizeField->setText(m_model->maxSize());
+    m_qualityText->setText(ResizeOptions::qualityText(m_model->quality()));
+    m_sameFolder->setChecked(m_model->useSameFolder());
+    m_folderBox->setVisible(!m_model->useSameFolder());
+    m_overwriteWarning->setVisible(m_model->useSameFolder());
+    const std::optional<QString> &folder = m_model->outputFolder();
+    m_folderIcon->setPixmap(
+        Style::symbolIcon(folder ? QStringLiteral("folder.fill") : QStringLiteral("folder"),
+                          Style::color(folder ? Style::ColorRole::secondary : Style::ColorRole::tertiary))
+            .pixmap(16, 16));
+    m_folderName->setText(folder ? QFileInfo(*folder).fileName() : QStringLiteral("No folder selected"));
+    m_folderPath->setVisible(folder.has_value());
+    m_folderPath->setText(folder.value_or(QString()));
+
+    const int raws = m_model->rawCount();
+    m_rawExcluded->setVisible(m_model->excludeRawFiles() && raws > 0);
+    m_rawExcluded->setText(QString::number(raws) + QStringLiteral(" RAW excluded"));
+
+    // The list shows the run's files while one is in hand, else the selection.
+    if (m_model->run()) {
+        for (auto it = m_rowOfFile.cbegin(); it != m_rowOfFile.cend(); ++it)
+            updateRow(it.key());
+    } else if (m_rowOfFile.size() != files.size()) {
+        rebuildRows();
+    }
+
+    if (processing) {
+        const int total = m_model->run()->files().size();
+        const int done = m_model->processedCount() + m_model->failedCount();
+        m_footer->setText(QStringLiteral("Processing %1 of %2...").arg(done + 1).arg(total));
+        m_footerDetail->setText(m_model->run()->currentFile());
+        m_footerDetail->setVisible(!m_model->run()->currentFile().isEmpty());
+        m_progress->setRange(0, std::max(total, 1));
+        m_progress->setValue(done);
+        m_rawSkip->hide();
+        m_overwriteTag->hide();
+    } else {
+        m_footer->setText(m_model->footerText());
+        m_overwriteTag->setVisible(m_model->targetFolder() && m_model->parsedMaxSize() && m_model->useSameFolder());
+        QPalette palette = m_footer->palette();
+        palette.setColor(QPalette::WindowText,
+                         m_model->targetFolder() ? Style::color(Style::ColorRole::secondary) : orange());
+        m_footer->setPalette(palette);
+        m_footerDetail->hide();
+        m_rawSkip->setText(m_model->rawSkipText());
+        m_rawSkip->setVisible(!m_model->rawSkipText().isEmpty());
+    }
+    m_progress->setVisible(processing);
+    m_resize->setEnabled(m_model->canResize());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QAbstractButton;
+class QVBoxLayout;
+class ResizeSheetModel;
+
+// The "Resize Images" sheet: size presets and field, format and quality,
+// RAW and output-folder options beside the image list with live statuses,
+// the footer with progress and Resize, and the completion view with Show in
+// File Manager and Done (Ctrl+Return). A layer of the main window.
+class ResizeView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ResizeView(AppState &appState, QWidget *parent = nullptr);
+    ResizeSheetModel &model() { return *m_model; }
+    QLineEdit *sizeField() const { return m_sizeField; }
+    QPushButton *resizeButton() const { return m_resize; }
+
+    // The folder chooser; tests replace it.
+    std::function<std::optional<QString>(const QString &startFolder)> chooseFolder;
+
+private:
+    QWidget *buildOptions();
+    QWidget *buildImageList();
+    QWidget *buildCompletion();
+    void rebuildPresets();
+    void rebuildRows();
+    void updateRow(const QUuid &id);
+    void updateState();
+
+    AppState &m_appState;
+    ResizeSheetModel *m_model = nullptr;
+    QLabel *m_countLine = nullptr;
+    QPushButton *m_stop = nullptr;
+    QAbstractButton *m_close = nullptr;
+    QStackedWidget *m_faces = nullptr;
+    QVBoxLayout *m_presets = nullptr;
+    QUuid m_shownPresetId;
+    QLineEdit *m_sizeField = nullptr;
+    QComboBox *m_format = nullptr;
+    QLabel *m_qualityText = nullptr;
+    QSlider *m_quality = nullptr;
+    QCheckBox *m_excludeRaw = nullptr;
+    QCheckBox *m_sameFolder = nullptr;
+    QWidget *m_folderBox = nullptr;
+    QLabel *m_folderName = nullptr;
+    QLabel *m_folderIcon = nullptr;
+    QLabel *m_folderPath = nullptr;
+    QWidget *m_overwriteWarning = nullptr;
+    QLabel *m_rawExcluded = nullptr;
+    QListWidget *m_list = nullptr;
+    QHash<QUuid, int> m_rowOfFile;
+    QLabel *m_footer = nullptr;
+    QLabel *m_footerDetail = nullptr;
+    QLabel *m_overwriteTag = nullptr;
+    QLabel *m_rawSkip = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_resize = nullptr;
+    QWidget *m_completion = nullptr;
+};
