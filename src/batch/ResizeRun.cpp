@@ -2,7 +2,7 @@
 
 #include "platform/FileTransfer.h"
 #include "platform/ImageLoader.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 #include "platform/imaging/ResizeSizeRule.h"
 #include "utilities/Uuid.h"
 
@@ -86,13 +86,13 @@ ResizeRun::~ResizeRun()
 
 QString ResizeRun::destinationFor(const FileItem &file, const QString &folder, ImageFormat format)
 {
-    const ImageEncoder::OutputFormat output = ImageEncoder::outputFormatFor(format, file.path);
-    if (format == ImageFormat::original && ImageEncoder::keepsSourceExtension(output, file.path))
+    const FileImageEncoder::OutputFormat output = FileImageEncoder::outputFormatFor(format, file.path);
+    if (format == ImageFormat::original && FileImageEncoder::keepsSourceExtension(output, file.path))
         return joined(folder, file.name);
     QString base;
     QString extension;
     splitName(file.name, &base, &extension);
-    return joined(folder, base + u'.' + ImageEncoder::extensionFor(output));
+    return joined(folder, base + u'.' + FileImageEncoder::extensionFor(output));
 }
 
 QString ResizeRun::collisionName(const QString &destination, int attempt)
@@ -142,7 +142,7 @@ void ResizeRun::post(std::function<void(ResizeRun *)> change)
 
 void ResizeRun::work()
 {
-    using Encoding = QFuture<ImageEncoder::Result>;
+    using Encoding = QFuture<FileImageEncoder::Result>;
     struct Ahead
     {
         qsizetype index;
@@ -171,11 +171,11 @@ void ResizeRun::work()
             if (!ahead.empty() && pixelsInFlight + pixels > kPixelBudget)
                 break;
             const std::optional<qint64> maxEdge = settings.maxEdge;
-            ImageEncoder::Request request{file.path, ImageEncoder::outputFormatFor(settings.format, file.path),
+            FileImageEncoder::Request request{file.path, FileImageEncoder::outputFormatFor(settings.format, file.path),
                                           settings.quality,
                                           [maxEdge](const QSize &size) { return resizeTargetSize(size, maxEdge); }};
             ahead.push_back({nextToEncode, pixels, QtConcurrent::run(&shared->encoders, [request] {
-                                 return ImageEncoder::encode(request);
+                                 return FileImageEncoder::encode(request);
                              })});
             pixelsInFlight += pixels;
             ++nextToEncode;
@@ -214,15 +214,15 @@ void ResizeRun::work()
         }
 
         const FileProcessingStatus outcome = [&]() -> FileProcessingStatus {
-            const ImageEncoder::Result result =
+            const FileImageEncoder::Result result =
                 encoding.isValid()
                     ? encoding.result()
-                    : ImageEncoder::encode(
-                          {file.path, ImageEncoder::outputFormatFor(settings.format, file.path), settings.quality,
+                    : FileImageEncoder::encode(
+                          {file.path, FileImageEncoder::outputFormatFor(settings.format, file.path), settings.quality,
                            [&](const QSize &size) { return resizeTargetSize(size, settings.maxEdge); }});
-            if (const auto *error = std::get_if<ImageEncoderError>(&result))
+            if (const auto *error = std::get_if<FileImageEncoderError>(&result))
                 return FileProcessingStatus::failed(error->localizedDescription());
-            const QByteArray &bytes = std::get<ImageEncoder::Encoded>(result).bytes;
+            const QByteArray &bytes = std::get<FileImageEncoder::Encoded>(result).bytes;
             const QString destination = destinationFor(file, m_targetFolder, settings.format);
             if (m_overwrite) {
                 if (const std::optional<QString> error = replaceWithBytes(bytes, destination))
@@ -234,7 +234,7 @@ void ResizeRun::work()
                 if (FileTransfer::exists(candidate))
                     continue;
                 bool nameTaken = false;
-                const std::optional<QString> error = ImageEncoder::writeNewFile(bytes, candidate, &nameTaken);
+                const std::optional<QString> error = FileImageEncoder::writeNewFile(bytes, candidate, &nameTaken);
                 if (!error)
                     return FileProcessingStatus::completed();
                 if (!nameTaken)

@@ -1,6 +1,6 @@
 #include "batch/ResizeOptions.h"
 #include "batch/ResizeRun.h"
-#include "platform/imaging/ImageEncoder.h"
+#include "platform/imaging/FileImageEncoder.h"
 #include "platform/imaging/ResizeSizeRule.h"
 #include "services/FileFaults.h"
 #include "support/ImageFixtures.h"
@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     void realHeic()
     {
-        if (!ImageEncoder::canEncodeHeic())
+        if (!FileImageEncoder::canEncodeHeic())
             QSKIP("no HEIC encoder here");
         const FileItem source = jpeg("in/h.jpg", 300, 200);
         auto run = runOver({source}, {100, 0.8, ImageFormat::heic, true}, path("out"), false);
