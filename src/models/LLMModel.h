@@ -2,6 +2,8 @@
 
 #include "models/LLMProviderType.h"
 
+#include <QHashFunctions>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,5 +19,19 @@ struct LLMModel
     std::optional<int> contextWindow;
     std::optional<CostTier> costTier;
 
+    // All seven fields.
     bool operator==(const LLMModel &) const = default;
+
+    // The field names as keys, in field order; contextWindow and costTier are
+    // left out when absent.
+    QByteArray toJson() const;
+    // The five other keys are required; a provider or tier text must be one of
+    // the known texts.
+    static std::optional<LLMModel> fromJson(const QByteArray &json);
 };
+
+size_t qHash(const LLMModel &model, size_t seed = 0);
+
+// The order of the model pickers: vision-capable models first, then by display
+// name (code point order, case-sensitive); stable.
+void sortModelsVisionFirst(QList<LLMModel> &models);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,7 @@ struct OllamaModel
     QDateTime modifiedAt;
     std::optional<QString> family;
 
+    // All five fields.
     bool operator==(const OllamaModel &) const = default;
 
     // A plain substring test on the lower-cased name for the known vision families.
@@ -25,4 +27,11 @@ struct OllamaModel
                 return true;
         return false;
     }
+
+    // {"id","name","size","modifiedAt","family"} in that order, family left
+    // out when absent; the date as ISO 8601 UTC with milliseconds.
+    QByteArray toJson() const;
+    static std::optional<OllamaModel> fromJson(const QByteArray &json);
 };
+
+size_t qHash(const OllamaModel &model, size_t seed = 0);

@@ -95,6 +95,21 @@ QImage loadImage(const QString &path, int maxPixelSize)
     return {};
 }
 
+QImage loadFullPicture(const QString &path, int maxPixelSize)
+{
+    initializeOnce();
+    const int bound = std::max(maxPixelSize, 0);
+    switch (decoderFor(path)) {
+    case Decoder::raw:
+        return RawReader::developed(path, bound);
+    case Decoder::heif:
+        return HeifReader::image(path, bound);
+    case Decoder::raster:
+        return RasterReader::image(path, bound);
+    }
+    return {};
+}
+
 std::optional<ImageProperties> readProperties(const QString &path)
 {
     initializeOnce();

@@ -55,6 +55,12 @@ QImage loadThumbnail(const QString &path, int maxPixelSize);
 // otherwise the raw data is developed. Null when the file cannot be read.
 QImage loadImage(const QString &path, int maxPixelSize = 0);
 
+// The picture decoded from its full image data, upright: never an embedded
+// preview or EXIF thumbnail (RAW files are developed from the sensor data).
+// maxPixelSize bounds the longer side as for loadImage. Null when the file
+// cannot be read.
+QImage loadFullPicture(const QString &path, int maxPixelSize);
+
 // Pixel size and EXIF facts, without decoding pixels. Absent when the file
 // cannot be opened as an image (missing, empty, not an image, unknown format).
 std::optional<ImageProperties> readProperties(const QString &path);

@@ -40,10 +40,17 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("ExifToolService");
     m_directoryWatcher = new DirectoryWatcher(this);
     built("DirectoryWatcher");
+    m_ollamaProcessManager = new OllamaProcessManager(this);
+    built("OllamaProcessManager");
 
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
+    // The factory and the rest of the application share one local model service.
+    m_ollamaService = std::make_unique<OllamaService>(m_ollamaProcessManager);
+    built("OllamaService");
+    m_providerFactory = std::make_unique<LLMProviderFactory>(m_ollamaProcessManager, m_ollamaService.get());
+    built("LLMProviderFactory");
 
     m_pairingService->setMetadataService(m_metadataService.get());
     loadAISettings();

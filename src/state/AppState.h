@@ -4,7 +4,10 @@
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileSystemService.h"
+#include "services/LLMProviderFactory.h"
 #include "services/MetadataService.h"
+#include "services/OllamaProcessManager.h"
+#include "services/OllamaService.h"
 #include "services/PairingService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
@@ -43,6 +46,11 @@ public:
     // The application's exiftool bridge, used by the views and batch sheets
     // (MetadataService owns a separate one).
     ExifToolService &exifToolService() { return *m_exifToolService; }
+    // The local model server's child process, its service and the provider
+    // factory that holds the same service.
+    OllamaProcessManager &ollamaProcessManager() { return *m_ollamaProcessManager; }
+    OllamaService &ollamaService() { return *m_ollamaService; }
+    LLMProviderFactory &providerFactory() { return *m_providerFactory; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -101,6 +109,9 @@ private:
     std::unique_ptr<MetadataService> m_metadataService;
     std::unique_ptr<ThumbnailService> m_thumbnailService;
     std::unique_ptr<ExifToolService> m_exifToolService;
+    OllamaProcessManager *m_ollamaProcessManager = nullptr;
+    std::unique_ptr<OllamaService> m_ollamaService;
+    std::unique_ptr<LLMProviderFactory> m_providerFactory;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

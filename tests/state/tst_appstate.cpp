@@ -41,7 +41,8 @@ private Q_SLOTS:
                                        QStringLiteral("ThumbnailService"),     QStringLiteral("UndoService"),
                                        QStringLiteral("ExifToolService"),      QStringLiteral("DirectoryWatcher"),
                                        QStringLiteral("OllamaProcessManager"), QStringLiteral("MarkdownService"),
-                                       QStringLiteral("AIAnalysisService")};
+                                       QStringLiteral("AIAnalysisService"),    QStringLiteral("OllamaService"),
+                                       QStringLiteral("LLMProviderFactory")};
         qsizetype last = -1;
         for (const QString &name : serviceOrder) {
             const qsizetype at = order.indexOf(name);

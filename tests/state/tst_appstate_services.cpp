@@ -29,8 +29,8 @@ private Q_SLOTS:
     {
         AppState state;
         const QStringList &order = state.constructionOrder();
-        const QStringList expected{"SelectionTracker", "FileSystemService", "PairingService", "UndoService",
-                                   "DirectoryWatcher"};
+        const QStringList expected{"SelectionTracker", "FileSystemService",    "PairingService", "UndoService",
+                                   "DirectoryWatcher", "OllamaProcessManager", "OllamaService",  "LLMProviderFactory"};
         qsizetype previous = -1;
         for (const QString &name : expected) {
             const qsizetype index = order.indexOf(name);
@@ -38,6 +38,11 @@ private Q_SLOTS:
             previous = index;
         }
         QCOMPARE(state.pairingService().metadataService(), &state.metadataService());
+        // The factory holds the application's own local model service and process manager.
+        QCOMPARE(state.providerFactory().ollamaService(), &state.ollamaService());
+        QCOMPARE(state.providerFactory().processManager(), &state.ollamaProcessManager());
+        QCOMPARE(state.ollamaService().processManager(), &state.ollamaProcessManager());
+        QCOMPARE(state.ollamaProcessManager().status(), ProcessStatus());
     }
 
     void watcherFollowsBothPanes()

@@ -168,6 +168,14 @@ QImage image(const QString &path, int maxPixelSize)
     return develop(*raw, maxPixelSize);
 }
 
+QImage developed(const QString &path, int maxPixelSize)
+{
+    std::unique_ptr<LibRaw> raw = openRaw(path);
+    if (!raw)
+        return {};
+    return develop(*raw, maxPixelSize);
+}
+
 std::optional<ImageProperties> properties(const QString &path)
 {
     std::unique_ptr<LibRaw> raw = openRaw(path);

@@ -15,6 +15,9 @@ namespace RawReader {
 
 QImage thumbnail(const QString &path, int maxPixelSize);
 QImage image(const QString &path, int maxPixelSize);
+// The sensor data developed, never the embedded preview (at half size when the
+// result still reaches maxPixelSize).
+QImage developed(const QString &path, int maxPixelSize);
 // Size of the developed image; facts from the EXIF data (exiv2), or from
 // LibRaw's own parse when exiv2 cannot read the container.
 std::optional<ImageProperties> properties(const QString &path);

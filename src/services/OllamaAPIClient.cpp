@@ -1,0 +1,207 @@
+#include "services/OllamaAPIClient.h"
+
+#include "platform/LogError.h"
+#include "platform/NetworkSession.h"
+#include "services/ImageEncoder.h"
+#include "services/OllamaAPIError.h"
+#include "services/StrictJson.h"
+#include "utilities/FutureChain.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+QString bodyText(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    return decoder.hasError() ? QStringLiteral("Unknown error") : text;
+}
+
+HttpRequest jsonRequest(const QByteArray &method, const QUrl &url, const QByteArray &body, int timeoutMs)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = body;
+    request.idleTimeoutMs = timeoutMs;
+    return request;
+}
+
+// Runs `handler` on the UI thread unless `context` is gone by then.
+void postToUi(QObject *context, std::function<void()> handler)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard = QPointer<QObject>(context), hasContext = context != nullptr, handler] {
+            if (!hasContext || guard)
+                handler();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+OllamaAPIClient::OllamaAPIClient(const QUrl &baseURL) : m_baseURL(baseURL) {}
+
+QUrl OllamaAPIClient::url(const char *path) const
+{
+    if (!m_baseURL.isValid())
+        return {};
+    return QUrl::fromEncoded(m_baseURL.toEncoded() + path, QUrl::StrictMode);
+}
+
+QString OllamaAPIClient::encodeImageAsBase64(const QString &imagePath)
+{
+    bool loadFailed = false;
+    const QByteArray jpeg = ImageEncoder::encodeJpeg(imagePath, kMaxImagePixelSize, &loadFailed);
+    if (loadFailed)
+        throw OllamaAPIError::imageLoadError();
+    if (jpeg.isEmpty())
+        throw OllamaAPIError::encodingError();
+    return QString::fromLatin1(jpeg.toBase64());
+}
+
+QFuture<QString> OllamaAPIClient::generate(const QString &model, const QString &prompt, const QString &imagePath)
+{
+    const QUrl target = url("/api/generate");
+    if (!target.isValid())
+        return FutureChain::failed<QString>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
+    QFuture<QString> encoded =
+        QtConcurrent::run(QThreadPool::globalInstance(), [imagePath] { return encodeImageAsBase64(imagePath); });
+    QFuture<HttpResponse> sent = FutureChain::then(encoded, [=](const QString &base64) {
+        OllamaWire::GenerateRequest body{model, prompt, {base64}, false, std::nullopt};
+        return NetworkSession::shared().send(jsonRequest("POST", target, body.toJson(), kGenerateTimeoutMs));
+    });
+    return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+        if (response.status == 0)
+            throw OllamaAPIError::invalidResponse();
+        if (response.status != 200)
+            throw OllamaAPIError::serverError(bodyText(response.body));
+        return OllamaWire::GenerateResponse::fromJson(response.body).response;
+    });
+}
+
+QFuture<QList<OllamaWire::ModelInfo>> OllamaAPIClient::listModels()
+{
+    const QUrl target = url("/api/tags");
+    if (!target.isValid())
+        return FutureChain::failed<QList<OllamaWire::ModelInfo>>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
+    HttpRequest request;
+    request.url = target;
+    request.idleTimeoutMs = kRequestTimeoutMs;
+    return NetworkSession::shared().send(request).then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+        if (response.status == 0)
+            throw OllamaAPIError::invalidResponse();
+        if (response.status != 200)
+            throw OllamaAPIError::serverError(QStringLiteral("Failed to list models"));
+        try {
+            return OllamaWire::TagsResponse::fromJson(response.body).models;
+        } catch (const JsonDecodingError &error) {
+            logError(QStringLiteral("Decoding error: ") + error.errorDescription(), LogCategory::Network, __FILE__,
+                     "listModels()", __LINE__);
+            switch (error.kind()) {
+            case JsonDecodingError::Kind::typeMismatch:
+                throw OllamaAPIError::serverError(QStringLiteral("Type mismatch for type ") + error.detail() +
+                                                  QStringLiteral(" at ") + error.renderedPath());
+            case JsonDecodingError::Kind::valueNotFound:
+                throw OllamaAPIError::serverError(QStringLiteral("Value not found for type ") + error.detail() +
+                                                  QStringLiteral(" at ") + error.renderedPath());
+            case JsonDecodingError::Kind::keyNotFound:
+                throw OllamaAPIError::serverError(QStringLiteral("Missing key '") + error.detail() +
+                                                  QStringLiteral("' at ") + error.renderedPath());
+            case JsonDecodingError::Kind::dataCorrupted:
+                throw OllamaAPIError::serverError(QStringLiteral("Data corrupted at ") + error.renderedPath() +
+                                                  QStringLiteral(": ") + error.detail());
+            }
+            throw;
+        }
+    });
+}
+
+QFuture<void> OllamaAPIClient::pullModel(const QString &name, QObject *context, std::function<void(double)> progress)
+{
+    const QUrl target = url("/api/pull");
+    if (!target.isValid())
+        return FutureChain::failed<void>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
+    auto succeeded = std::make_shared<bool>(false);
+    auto report = [context, progress](double fraction) {
+        if (progress)
+            postToUi(context, [progress, fraction] { progress(fraction); });
+    };
+    NetworkSession::LineHandler onLine = [succeeded, report](const QByteArray &line) {
+        const QJsonObject object = [&] {
+            try {
+                return StrictJson::parseObject(line);
+            } catch (const JsonDecodingError &) {
+                return QJsonObject();
+            }
+        }();
+        // The server reports a failure mid-stream as {"error": "..."}.
+        if (object.value(QStringLiteral("error")).isString())
+            throw OllamaAPIError::serverError(object.value(QStringLiteral("error")).toString());
+        OllamaWire::PullResponse response;
+        try {
+            response = OllamaWire::PullResponse::fromJson(line);
+        } catch (const JsonDecodingError &) {
+            return true; // not a progress line: skipped
+        }
+        if (response.total && response.completed && *response.total >= 1)
+            report(double(*response.completed) / double(*response.total));
+        if (response.status.contains(QLatin1String("success"))) {
+            report(1.0);
+            *succeeded = true;
+            return false;
+        }
+        return true;
+    };
+    const OllamaWire::PullRequest body{name, true};
+    return NetworkSession::shared()
+        .stream(jsonRequest("POST", target, body.toJson(), kRequestTimeoutMs), onLine)
+        .then(QtFuture::Launch::Sync, [succeeded](const HttpResponse &response) {
+            if (response.status == 0)
+                throw OllamaAPIError::invalidResponse();
+            if (response.status != 200 || !*succeeded)
+                throw OllamaAPIError::serverError(QStringLiteral("Failed to pull model"));
+        });
+}
+
+QFuture<void> OllamaAPIClient::deleteModel(const QString &name)
+{
+    const QUrl target = url("/api/delete");
+    if (!target.isValid())
+        return FutureChain::failed<void>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
+    const OllamaWire::DeleteRequest body{name};
+    return NetworkSession::shared()
+        .send(jsonRequest("DELETE", target, body.toJson(), kRequestTimeoutMs))
+        .then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+            if (response.status == 0)
+                throw OllamaAPIError::invalidResponse();
+            if (response.status != 200)
+                throw OllamaAPIError::serverError(bodyText(response.body));
+        });
+}
+
+QFuture<bool> OllamaAPIClient::isServerRunning()
+{
+    const QUrl target = url("/api/tags");
+    if (!target.isValid())
+        return FutureChain::ready(false);
+    HttpRequest request;
+    request.url = target;
+    request.idleTimeoutMs = kServerTestTimeoutMs;
+    return NetworkSession::shared().send(request).then(QtFuture::Launch::Sync, [](QFuture<HttpResponse> done) {
+        try {
+            return done.result().status == 200;
+        } catch (...) {
+            return false;
+        }
+    });
+}

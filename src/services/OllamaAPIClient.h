@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/OllamaWireRecords.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+// The one component that speaks to the local model server's HTTP interface:
+// generate (ask a model about one image), list, pull and delete models, and the
+// server test. It keeps nothing between calls, retries nothing and caches
+// nothing. Requests run on the shared network thread, so a long pull or
+// generation never holds up a server test. Failures: OllamaAPIError, the
+// decoder's JsonDecodingError (generate) and the network's TransportError,
+// each passed on with its own type.
+class OllamaAPIClient
+{
+public:
+    // `baseURL`: plain http to the loopback interface without a trailing "/";
+    // an invalid URL makes every request fail with invalidURL.
+    explicit OllamaAPIClient(const QUrl &baseURL);
+
+    const QUrl &baseURL() const { return m_baseURL; }
+
+    // A cold model load on a CPU stays silent for minutes: the whole answer of
+    // a non-streamed generation is awaited with this idle limit.
+    static constexpr int kGenerateTimeoutMs = 300'000;
+    static constexpr int kRequestTimeoutMs = 60'000;
+    static constexpr int kServerTestTimeoutMs = 5'000;
+    static constexpr int kMaxImagePixelSize = 2048;
+
+    QFuture<QString> generate(const QString &model, const QString &prompt, const QString &imagePath);
+    QFuture<QList<OllamaWire::ModelInfo>> listModels();
+    // `progress` receives completed / total (not clamped) and 1.0 at the
+    // success line, on the UI thread, unless `context` is gone by then. A line
+    // that carries an error, or a stream that ends without success, fails.
+    QFuture<void> pullModel(const QString &name, QObject *context, std::function<void(double)> progress);
+    QFuture<void> deleteModel(const QString &name);
+    // True exactly when GET /api/tags answers 200 within 5 s. Never fails.
+    QFuture<bool> isServerRunning();
+
+    // The base64 JPEG of an image file (2048 pixels at most, quality 85).
+    // Throws OllamaAPIError imageLoadError or encodingError.
+    static QString encodeImageAsBase64(const QString &imagePath);
+
+private:
+    // The base followed by the path; invalid when it does not form one.
+    QUrl url(const char *path) const;
+    QUrl m_baseURL;
+};

@@ -1,0 +1,106 @@
+#include "services/providers/ClaudeProvider.h"
+
+#include "services/ImageEncoder.h"
+#include "services/providers/LLMProviderError.h"
+#include "utilities/FutureChain.h"
+
+#include <QJsonArray>
+
+ClaudeProvider::ClaudeProvider(const QUrl &baseURL) : CloudProvider(baseURL) {}
+
+QList<LLMModel> ClaudeProvider::builtInModels()
+{
+    auto model = [](const char *name, const char *displayName, CostTier tier) {
+        return LLMModel{QString::fromLatin1(name),
+                        QString::fromLatin1(name),
+                        QString::fromLatin1(displayName),
+                        LLMProviderType::claude,
+                        true,
+                        200000,
+                        tier};
+    };
+    return {model("claude-3-5-sonnet-20241022", "Claude 3.5 Sonnet", CostTier::medium),
+            model("claude-3-5-haiku-20241022", "Claude 3.5 Haiku", CostTier::low),
+            model("claude-3-opus-20240229", "Claude 3 Opus", CostTier::high)};
+}
+
+QFuture<QList<LLMModel>> ClaudeProvider::listModels()
+{
+    return FutureChain::ready(builtInModels());
+}
+
+QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt)
+{
+    const std::optional<QString> key = apiKey();
+    if (!key)
+        return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
+    const QUrl url = endpoint(messagesPath);
+
+    QFuture<HttpResponse> sent =
+        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
+            if (!url.isValid())
+                throw LLMProviderError::invalidResponse();
+            const QJsonObject image{
+                {QStringLiteral("type"), QStringLiteral("image")},
+                {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
+                                                       {QStringLiteral("media_type"), QStringLiteral("image/jpeg")},
+                                                       {QStringLiteral("data"), base64}}}};
+            const QJsonObject text{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), prompt}};
+            const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
+                                      {QStringLiteral("content"), QJsonArray{image, text}}};
+            const QJsonObject body{{QStringLiteral("model"), model},
+                                   {QStringLiteral("max_tokens"), 2048},
+                                   {QStringLiteral("messages"), QJsonArray{message}}};
+            HttpRequest request;
+            request.method = "POST";
+            request.url = url;
+            request.headers = {{"Content-Type", "application/json"},
+                               {"x-api-key", key->toUtf8()},
+                               {"anthropic-version", apiVersion.toUtf8()}};
+            request.body = compactJson(body);
+            request.idleTimeoutMs = kRequestTimeoutMs;
+            return NetworkSession::shared().send(request);
+        });
+
+    return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
+        if (response.status == 0)
+            throw LLMProviderError::invalidResponse();
+        const std::optional<QJsonObject> object = jsonObject(response.body);
+        if (response.status == 200) {
+            if (!object)
+                throw LLMProviderError::invalidResponse();
+            const QJsonValue content = object->value(QStringLiteral("content"));
+            if (!content.isArray() || content.toArray().isEmpty() || !content.toArray().first().isObject())
+                throw LLMProviderError::invalidResponse();
+            const QJsonValue text = content.toArray().first().toObject().value(QStringLiteral("text"));
+            if (!text.isString())
+                throw LLMProviderError::invalidResponse();
+            return text.toString();
+        }
+        // The service nests its error ({"type":"error","error":{"type":...,
+        // "message":...}}); a flat body is read as a fallback.
+        QString type;
+        std::optional<QString> message;
+        if (object) {
+            if (object->value(QStringLiteral("type")).isString())
+                type = object->value(QStringLiteral("type")).toString();
+            if (object->value(QStringLiteral("message")).isString())
+                message = object->value(QStringLiteral("message")).toString();
+            const QJsonValue nested = object->value(QStringLiteral("error"));
+            if (nested.isObject()) {
+                const QJsonObject error = nested.toObject();
+                if (error.value(QStringLiteral("type")).isString())
+                    type = error.value(QStringLiteral("type")).toString();
+                if (error.value(QStringLiteral("message")).isString())
+                    message = error.value(QStringLiteral("message")).toString();
+            }
+        }
+        if (type == QLatin1String("authentication_error"))
+            throw LLMProviderError::invalidAPIKey();
+        if (type == QLatin1String("rate_limit_error"))
+            throw LLMProviderError::rateLimitExceeded();
+        if (type == QLatin1String("insufficient_quota"))
+            throw LLMProviderError::insufficientCredits();
+        throw LLMProviderError::serverError(message ? maskKey(*message, key) : QStringLiteral("Unknown error"));
+    });
+}

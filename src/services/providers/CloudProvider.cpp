@@ -1,0 +1,72 @@
+#include "services/providers/CloudProvider.h"
+
+#include "services/providers/LLMProviderError.h"
+#include "utilities/FutureChain.h"
+
+#include <QJsonDocument>
+
+QFuture<bool> CloudProvider::isAvailable()
+{
+    return FutureChain::ready(apiKey().has_value());
+}
+
+QFuture<void> CloudProvider::setAPIKey(const QString &key)
+{
+    if (key.isEmpty())
+        return FutureChain::failed<void>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
+    for (const QChar c : key)
+        if (c.category() == QChar::Other_Control)
+            return FutureChain::failed<void>(std::make_exception_ptr(LLMProviderError::invalidAPIKey()));
+    QMutexLocker lock(&m_mutex);
+    m_apiKey = key;
+    return FutureChain::ready();
+}
+
+std::optional<QString> CloudProvider::apiKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_apiKey;
+}
+
+QUrl CloudProvider::endpoint(const QByteArray &encodedPath) const
+{
+    if (!m_baseURL.isValid())
+        return {};
+    return QUrl::fromEncoded(m_baseURL.toEncoded() + encodedPath, QUrl::StrictMode);
+}
+
+QString CloudProvider::maskedKey(const QString &key)
+{
+    if (key.size() < 12)
+        return QStringLiteral("****");
+    return QStringLiteral("****") + key.right(4);
+}
+
+QString CloudProvider::maskKey(const QString &text, const QString &key)
+{
+    if (key.isEmpty())
+        return text;
+    QString result = text;
+    result.replace(key, maskedKey(key));
+    return result;
+}
+
+QString CloudProvider::masked(const QString &text) const
+{
+    const std::optional<QString> key = apiKey();
+    return key ? maskKey(text, *key) : text;
+}
+
+QByteArray CloudProvider::compactJson(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QJsonObject> CloudProvider::jsonObject(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}

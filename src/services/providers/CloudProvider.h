@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/NetworkSession.h"
+#include "services/providers/LLMProvider.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QUrl>
+
+#include <optional>
+
+// What the three cloud providers share: the key they were given, their base
+// address, and the rules for secrets. The key travels only in a request header,
+// never in an address; a request that carries it follows no redirect; any text
+// taken from an answer has the key masked before it becomes an error text or a
+// log line.
+class CloudProvider : public LLMProvider
+{
+public:
+    bool requiresAPIKey() const override { return true; }
+    bool supportsLocalModels() const override { return false; }
+    QFuture<bool> isAvailable() override;
+    // An empty key fails with missingAPIKey; one holding control characters
+    // (which would end the header line it travels in) with invalidAPIKey.
+    QFuture<void> setAPIKey(const QString &key) override;
+
+    // The key with all but its last four characters hidden, or "****" for a
+    // short key.
+    static QString maskedKey(const QString &key);
+    // `text` with every occurrence of `key` masked.
+    static QString maskKey(const QString &text, const QString &key);
+
+    // The per-request limit of the analysis and model requests.
+    static constexpr int kRequestTimeoutMs = 60'000;
+    // The longer side of the photo sent with a request.
+    static constexpr double kMaxImagePixelSize = 2048;
+
+protected:
+    // `baseURL` is the service's address without path (invalid when the
+    // setting was refused).
+    explicit CloudProvider(const QUrl &baseURL) : m_baseURL(baseURL) {}
+
+    std::optional<QString> apiKey() const;
+    // The base address followed by `encodedPath`; invalid when the base is.
+    QUrl endpoint(const QByteArray &encodedPath) const;
+    // Text of an answer that came from the service, with the key masked.
+    QString masked(const QString &text) const;
+
+    static QByteArray compactJson(const QJsonObject &object);
+    // The answer's body as a JSON object; none when it is not one.
+    static std::optional<QJsonObject> jsonObject(const QByteArray &body);
+
+private:
+    QUrl m_baseURL;
+    mutable QMutex m_mutex;
+    std::optional<QString> m_apiKey;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <functional>
+
+// An HTTP/1.1 peer on 127.0.0.1 (port chosen by the system) for tests of the
+// network clients. It records every request and answers each from a script:
+// a status and body, a body streamed line by line, a redirect, a connection
+// closed in the middle of the body, or no answer at all. An answer is picked
+// by the request's path (the first scripted answer for the path is used once;
+// the last one stays), or by a handler that sees the request.
+class FakeHttpPeer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query as sent
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        // Streamed: each line sent on its own with a short pause between.
+        QList<QByteArray> lines;
+        // Advertises the full body but closes after half of it.
+        bool closeMidBody = false;
+        // Never answers (the connection stays open).
+        bool silent = false;
+
+        static Answer json(int status, const QByteArray &body);
+        static Answer text(int status, const QByteArray &body);
+        static Answer redirect(const QByteArray &location);
+    };
+
+    explicit FakeHttpPeer(QObject *parent = nullptr);
+
+    QUrl baseURL() const;
+    quint16 port() const { return m_server.serverPort(); }
+
+    void script(const QByteArray &path, const Answer &answer);
+    void setHandler(std::function<Answer(const Request &)> handler) { m_handler = std::move(handler); }
+
+    const QList<Request> &requests() const { return m_requests; }
+    // The number of requests for a path (query ignored).
+    int count(const QByteArray &path) const;
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void serve(class QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Answer &answer);
+
+    QTcpServer m_server;
+    QMap<QByteArray, QList<Answer>> m_scripts;
+    std::function<Answer(const Request &)> m_handler;
+    QList<Request> m_requests;
+};
