@@ -1,10 +1,13 @@
 #pragma once
 
+#include "metadata/AnalysisGateway.h"
 #include "models/AIAnalysisSettings.h"
+#include "services/AIAnalysisService.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileSystemService.h"
 #include "services/LLMProviderFactory.h"
+#include "services/MarkdownService.h"
 #include "services/MetadataService.h"
 #include "services/OllamaProcessManager.h"
 #include "services/OllamaService.h"
@@ -51,6 +54,13 @@ public:
     OllamaProcessManager &ollamaProcessManager() { return *m_ollamaProcessManager; }
     OllamaService &ollamaService() { return *m_ollamaService; }
     LLMProviderFactory &providerFactory() { return *m_providerFactory; }
+    // The folders' "index.md" side files and the analysis pipeline; the
+    // pipeline is wired to the factory, the side files and the metadata
+    // service by a task on its own executor, shortly after construction.
+    MarkdownService &markdownService() { return *m_markdownService; }
+    AIAnalysisService &aiAnalysisService() { return *m_aiAnalysisService; }
+    // The information sheet's access to the analysis.
+    AnalysisGateway &analysisGateway() { return *m_analysisGateway; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -67,6 +77,11 @@ public:
     void setAnalysisSettings(const AIAnalysisSettings &settings);
     bool forceAnalysisOverride() const { return m_forceAnalysisOverride; }
     void setForceAnalysisOverride(bool force);
+
+    // Whether the configured provider can run an analysis now, and if not,
+    // what to fix in Settings. Never fails; the settings are taken as they
+    // are at the call.
+    QFuture<AnalysisReadiness> checkAIAnalysisReadiness();
 
     bool isInitializing() const { return m_isInitializing; }
 
@@ -112,6 +127,10 @@ private:
     OllamaProcessManager *m_ollamaProcessManager = nullptr;
     std::unique_ptr<OllamaService> m_ollamaService;
     std::unique_ptr<LLMProviderFactory> m_providerFactory;
+    std::unique_ptr<MarkdownService> m_markdownService;
+    // Declared after what it points to, so it goes first.
+    std::unique_ptr<AIAnalysisService> m_aiAnalysisService;
+    std::unique_ptr<AnalysisGateway> m_analysisGateway;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

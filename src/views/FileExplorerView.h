@@ -3,14 +3,20 @@
 #include "models/DisplayItem.h"
 #include "state/AppEnums.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class AppState;
 class DisplayItemModel;
 class ExplorerGridView;
 class ExplorerListView;
 class ExplorerPaneState;
+class PaneAnalysisRoad;
+class PaneCommandHandlers;
 class PaneSelectionController;
+class QMessageBox;
 class PathBreadcrumb;
 class QLabel;
 class QStackedWidget;
@@ -43,6 +49,13 @@ public:
     // The widget the pane shows right now (progress, message, grid or list).
     QWidget *currentContent() const;
 
+    PaneAnalysisRoad &analysisRoad() const;
+    // What "Open Settings" of the "Setup Required" alert does; by default the
+    // main window's Settings.
+    void setOpenSettingsAction(std::function<void()> action) { m_openSettings = std::move(action); }
+    // The analysis alert shown now, if any.
+    QMessageBox *analysisAlert() const { return m_analysisAlert; }
+
     // Presents the "File Info" sheet of an item over the pane's window. The
     // pane opens it itself on "getInfo" and "showFileInfo".
     void showFileInfo(const DisplayItem &item);
@@ -60,10 +73,16 @@ private:
     void connectImageServices();
     void pathChanged(const QString &path);
     void updateContent();
+    // Opens or closes the analysis road's alerts as the pane's flags say.
+    void updateAnalysisAlerts();
+    void openSettings();
 
     AppState &m_appState;
     const PaneIdentifier m_pane;
     ExplorerPaneState *m_state = nullptr;
+    PaneCommandHandlers *m_commands = nullptr;
+    QPointer<QMessageBox> m_analysisAlert;
+    std::function<void()> m_openSettings;
     PaneSelectionController *m_selection = nullptr;
     DisplayItemModel *m_model = nullptr;
     QWidget *m_headerRow = nullptr;
