@@ -3,6 +3,7 @@
 #include "models/DisplayItem.h"
 #include "state/AppEnums.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class ExplorerPaneState;
 class PaneAnalysisRoad;
 class PaneCommandHandlers;
 class PaneSelectionController;
-class QMessageBox;
+
 class PathBreadcrumb;
 class QLabel;
 class QStackedWidget;
