@@ -155,7 +155,10 @@ private Q_SLOTS:
 
         const QString shots = qEnvironmentVariable("QUORVELA_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
-            QTest::qWait(400); // let the window manager map the alert for the picture
+            // Show the pane's files under the alert, then let the alert be mapped.
+            NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
+            QTRY_VERIFY(!m_right->state().isLoading() && !m_right->state().displayItems().isEmpty());
+            QTest::qWait(800);
             QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/override-alert.png"));
         }
     }
