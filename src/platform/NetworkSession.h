@@ -1,6 +1,7 @@
 #pragma once
 
-#include "utilities/LocalizedError.h"
+#include "platform/HttpRequest.h"
+#include "platform/TransportError.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -10,51 +11,6 @@
 
 #include <functional>
 #include <utility>
-
-// One HTTP request as the AI back ends build it.
-struct HttpRequest
-{
-    QByteArray method = "GET";
-    QUrl url;
-    // Header fields in the order in which they are set.
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    // The longest silence between two pieces of the answer.
-    int idleTimeoutMs = 60'000;
-    // How redirects are treated: a request that carries a secret follows none
-    // (the 3xx answer is handed back as it is); a download follows only https
-    // ones (or ones that stay on the loopback interface).
-    enum class Redirects
-    {
-        none,
-        httpsOnly
-    };
-    Redirects redirects = Redirects::none;
-};
-
-// An HTTP answer: its status and its body.
-struct HttpResponse
-{
-    int status = 0; // 0: the answer was not an HTTP answer
-    QByteArray body;
-};
-
-// A failure of the connection itself (refused, reset, cut off, timed out): the
-// answers never arrived. Callers pass it on unchanged; its text is Qt's
-// description of the failure, which names no request header and, since no
-// address carries a secret, nothing secret.
-class TransportError : public LocalizedError
-{
-public:
-    TransportError(QNetworkReply::NetworkError code, const QString &text) : m_code(code), m_text(text) {}
-    QNetworkReply::NetworkError code() const { return m_code; }
-    QString errorDescription() const override { return m_text; }
-    QV_LOCALIZED_ERROR(TransportError)
-
-private:
-    QNetworkReply::NetworkError m_code;
-    QString m_text;
-};
 
 // The platform's URL session: one network thread with an event loop and one
 // QNetworkAccessManager on it. Requests are queued there and answered through

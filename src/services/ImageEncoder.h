@@ -1,31 +1,9 @@
 #pragma once
 
-#include "utilities/LocalizedError.h"
+#include "services/ImageEncoderError.h"
 
 #include <QFuture>
 #include <QString>
-
-// The two ways in which encoding a request image fails.
-class ImageEncoderError : public LocalizedError
-{
-public:
-    enum class Kind
-    {
-        imageLoadError,
-        encodingError
-    };
-    explicit ImageEncoderError(Kind kind) : m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-    QString errorDescription() const override
-    {
-        return m_kind == Kind::imageLoadError ? QStringLiteral("Failed to load image")
-                                              : QStringLiteral("Failed to encode image");
-    }
-    QV_LOCALIZED_ERROR(ImageEncoderError)
-
-private:
-    Kind m_kind;
-};
 
 // Turns an image file into the base64 text of an upright JPEG whose longer side
 // is at most a given size: the photo every vision request carries. The image

@@ -1,25 +1,13 @@
 #pragma once
 
+#include "services/ProcessLaunchError.h"
 #include "services/ProcessStatus.h"
-#include "utilities/LocalizedError.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 
 #include <optional>
-
-// The child process could not be launched; its text is Qt's description.
-class ProcessLaunchError : public LocalizedError
-{
-public:
-    explicit ProcessLaunchError(const QString &text) : m_text(text) {}
-    QString errorDescription() const override { return m_text; }
-    QV_LOCALIZED_ERROR(ProcessLaunchError)
-
-private:
-    QString m_text;
-};
 
 // Runs the local model server as a child of the application ("ollama serve"
 // with OLLAMA_HOST set to the configured loopback address), reads its output

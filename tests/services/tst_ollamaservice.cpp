@@ -166,6 +166,20 @@ private Q_SLOTS:
         QVERIFY(!m_service->serverIsOurs());
     }
 
+    void startServerPassesOnALaunchFailure()
+    {
+        // A directory named ollama is "installed" but cannot be launched.
+        QDir(m_dir->path()).mkpath(QStringLiteral("dir/ollama"));
+        m_service->setStandardPaths({path(QStringLiteral("dir/ollama"))});
+        QFuture<void> started = m_service->startServer();
+        QVERIFY(waitFor(started));
+        const std::optional<ProcessLaunchError> error = failureOf<ProcessLaunchError>(started);
+        QVERIFY(error.has_value());
+        QCOMPARE(m_manager->status(),
+                 ProcessStatus::failed(QStringLiteral("Failed to start Ollama: ") + error->errorDescription()));
+        QVERIFY(!m_service->serverIsOurs());
+    }
+
     void externalServerIsUsedAsItIs()
     {
         m_peer->script("/api/tags", Answer::json(200, kTags));

@@ -2,7 +2,7 @@
 #include "services/UpdateChecker.h"
 #include "utilities/NumericCompare.h"
 
-#include "support/FakeHttpServer.h"
+#include "support/FakeHttpPeer.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -14,7 +14,7 @@ class UpdateCheckerTest : public QObject
 {
     Q_OBJECT
 private:
-    FakeHttpServer *m_server = nullptr;
+    FakeHttpPeer *m_server = nullptr;
 
     void runCheck(UpdateChecker &checker)
     {
@@ -26,8 +26,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_server = new FakeHttpServer(this);
-        UserDefaults::store().setValue(UpdateChecker::serviceHostKey, m_server->baseURL());
+        m_server = new FakeHttpPeer(this);
+        UserDefaults::store().setValue(UpdateChecker::serviceHostKey, m_server->baseURL().toString());
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     }
     void cleanup()
@@ -96,14 +96,14 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, offered);
-        m_server->enqueue({status, body});
+        m_server->script("/api/update", FakeHttpPeer::Answer::json(status, body));
         UpdateChecker checker;
         QSignalSpy alert(&checker, &UpdateChecker::showUpdateAlertChanged);
         runCheck(checker);
         QCOMPARE(m_server->requests().size(), 1);
-        const FakeHttpServer::Request &request = m_server->requests().first();
+        const FakeHttpPeer::Request &request = m_server->requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
-        QCOMPARE(request.path, QByteArray("/api/update"));
+        QCOMPARE(request.target, QByteArray("/api/update"));
         QVERIFY(request.body.isEmpty());
         QCOMPARE(checker.showUpdateAlert(), offered);
         QCOMPARE(checker.availableUpdate().has_value(), offered);
@@ -114,7 +114,8 @@ private Q_SLOTS:
     {
         QCoreApplication::setApplicationVersion(QString());
         QCOMPARE(UpdateChecker::runningVersion(), QStringLiteral("0.0"));
-        m_server->enqueue({200, R"({"version":"0.1","download_url":"x","release_notes":"n"})"});
+        m_server->script("/api/update", FakeHttpPeer::Answer::json(
+                                            200, R"({"version":"0.1","download_url":"x","release_notes":"n"})"));
         UpdateChecker checker;
         runCheck(checker);
         QVERIFY(checker.showUpdateAlert());
