@@ -3,6 +3,7 @@
 #include "metadata/AnalysisGateway.h"
 #include "models/AIAnalysisSettings.h"
 #include "services/AIAnalysisService.h"
+#include "preview/PreviewImageCache.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileSystemService.h"
@@ -61,6 +62,9 @@ public:
     AIAnalysisService &aiAnalysisService() { return *m_aiAnalysisService; }
     // The information sheet's access to the analysis.
     AnalysisGateway &analysisGateway() { return *m_analysisGateway; }
+    // The decoded pictures shared by the preview panel and Quick Look. Shared
+    // ownership: a decode still running when a view closes may store into it.
+    const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -131,6 +135,7 @@ private:
     // Declared after what it points to, so it goes first.
     std::unique_ptr<AIAnalysisService> m_aiAnalysisService;
     std::unique_ptr<AnalysisGateway> m_analysisGateway;
+    std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

@@ -62,6 +62,10 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
         {QStringLiteral("camera.aperture"), QString()},
+        {QStringLiteral("minus.magnifyingglass"), QStringLiteral("zoom-out")},
+        {QStringLiteral("plus.magnifyingglass"), QStringLiteral("zoom-in")},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
     };
     return names;
 }
