@@ -174,6 +174,35 @@ private Q_SLOTS:
         QCOMPARE(AIAnalysisService::pairingKey(base), key);
     }
 
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("line feed alone") << "\n"
+                                         << "\n"
+                                         << QStringList{};
+        QTest::newRow("10 MB line") << QString(10 * 1024 * 1024, u'a') << QString(10 * 1024 * 1024, u'a')
+                                    << QStringList{};
+        QTest::newRow("5000 commas") << "x\n" + QString(5000, u',') << "x\n" + QString(5000, u',') << QStringList{};
+        QTest::newRow("tag line of commas") << "x\nTags:" + QString(5000, u',') << "x" << QStringList{};
+        QTest::newRow("10000 combining marks")
+            << "x\nTags: e" + QString(10000, QChar(0x0301)) << "x" << QStringList{"e" + QString(10000, QChar(0x0301))};
+        QTest::newRow("NUL and line separator")
+            << QStringLiteral("a\u2028b\nTags: c") + QChar(0) + "d, e" << QStringLiteral("a\u2028b")
+            << QStringList{QStringLiteral("c") + QChar(0) + "d", "e"};
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, description);
+        QFETCH(QStringList, tags);
+        const ModelAnswerParser::Parsed parsed = AIAnalysisService::parseResponse(answer);
+        QCOMPARE(parsed.description, description);
+        if (!tags.isEmpty() || parsed.tags.isEmpty())
+            QCOMPARE(parsed.tags, tags);
+    }
+
     void unitsPairPhotosWithTheirRawTwins()
     {
         const FileItem photo = fileItem(jpeg(QStringLiteral("IMG_0001.JPG")));
