@@ -45,6 +45,14 @@ private Q_SLOTS:
         QCOMPARE(state.ollamaProcessManager().status(), ProcessStatus());
     }
 
+    void analysisServiceIsWiredShortlyAfterConstruction()
+    {
+        AppState state;
+        QTRY_COMPARE(state.aiAnalysisService().providerFactory(), &state.providerFactory());
+        // The sheet's gateway reads the application's own settings.
+        QCOMPARE(state.analysisGateway().analysisSettings(), state.analysisSettings());
+    }
+
     void watcherFollowsBothPanes()
     {
         const QString a = TestFiles::createFolder(m_root.filePath("A"));
