@@ -17,14 +17,22 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.quorvela.app"));
 
     AppState appState;
-    auto paneFactory = [&appState](PaneIdentifier pane) -> QWidget * {
+    // The panes are built while the window is; their "Open Settings" reaches
+    // it once it exists.
+    MainWindow *mainWindow = nullptr;
+    auto paneFactory = [&appState, &mainWindow](PaneIdentifier pane) -> QWidget * {
         auto *explorer = new FileExplorerView(appState, pane);
+        explorer->setOpenSettingsAction([&mainWindow] {
+            if (mainWindow)
+                mainWindow->showSettings();
+        });
         explorer->setObjectName(pane == PaneIdentifier::left ? QStringLiteral("leftPane")
                                                              : QStringLiteral("rightPane"));
         return explorer;
     };
     auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
     MainWindow window(appState, paneFactory, previewFactory, makeLayerFactories(appState));
+    mainWindow = &window;
     window.resize(1440, 860);
     new UpdatePresenter(UpdateChecker::shared(), &window);
     window.show();

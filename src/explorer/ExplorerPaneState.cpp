@@ -220,3 +220,21 @@ bool ExplorerPaneState::isActivePane() const
 {
     return m_appState.selectionState().activePane() == m_pane;
 }
+
+void ExplorerPaneState::setShowAnalysisOverrideConfirmation(bool show)
+{
+    if (m_showAnalysisOverrideConfirmation == show)
+        return;
+    m_showAnalysisOverrideConfirmation = show;
+    Q_EMIT analysisAlertsChanged();
+}
+
+void ExplorerPaneState::setSetupRequired(bool show, const QString &message)
+{
+    if (show)
+        m_setupRequiredMessage = message;
+    if (m_showSetupRequiredAlert == show)
+        return;
+    m_showSetupRequiredAlert = show;
+    Q_EMIT analysisAlertsChanged();
+}

@@ -93,6 +93,15 @@ public:
     void syncSelectedDisplayItemIDs();
     void refreshFolderStats();
 
+    // The analysis road's alerts: "Override Existing Analysis?" and "Setup
+    // Required" with its message. The view shows an alert while its flag is
+    // set and clears the flag when the alert closes.
+    bool showAnalysisOverrideConfirmation() const { return m_showAnalysisOverrideConfirmation; }
+    void setShowAnalysisOverrideConfirmation(bool show);
+    bool showSetupRequiredAlert() const { return m_showSetupRequiredAlert; }
+    const QString &setupRequiredMessage() const { return m_setupRequiredMessage; }
+    void setSetupRequired(bool show, const QString &message = {});
+
     // Makes this pane the active one.
     void activatePane();
     bool isActivePane() const;
@@ -106,6 +115,7 @@ Q_SIGNALS:
     void sortOrderChanged(SortOrder order);
     void selectedMetadataChanged();
     void scrollingChanged(bool scrolling);
+    void analysisAlertsChanged();
     // A listing was applied; the thumbnails of its images may be warmed.
     void listingApplied(const QList<FileItem> &files);
 
@@ -134,4 +144,7 @@ private:
     // Bumped by every load; a listing or statistics result from an older load
     // is dropped.
     quint64 m_loadGeneration = 0;
+    bool m_showAnalysisOverrideConfirmation = false;
+    bool m_showSetupRequiredAlert = false;
+    QString m_setupRequiredMessage;
 };

@@ -1,6 +1,7 @@
 #include "explorer/PaneCommandHandlers.h"
 
 #include "explorer/ExplorerPaneState.h"
+#include "explorer/PaneAnalysisRoad.h"
 #include "explorer/PaneFileCommands.h"
 #include "explorer/PaneSelectionController.h"
 
@@ -9,9 +10,11 @@
 
 PaneCommandHandlers::PaneCommandHandlers(ExplorerPaneState &state, PaneSelectionController &selection,
                                          PaneFileCommands &files, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_analysisRoad(new PaneAnalysisRoad(state, this))
 {
     NotificationHub &hub = NotificationHub::instance();
+    hub.observe(NotificationNames::analyzeSelectedImages, this,
+                [this](const QVariant &) { m_analysisRoad->handleAnalyzeSelectedImages(); });
     auto whenActive = [&state](std::function<void()> action) {
         return [&state, action = std::move(action)](const QVariant &) {
             if (state.isActivePane())

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class ExplorerPaneState;
+class PaneAnalysisRoad;
 class PaneFileCommands;
 class PaneSelectionController;
 
@@ -10,11 +11,17 @@ class PaneSelectionController;
 // reloads every pane; the others act in the active pane only, at the moment
 // they arrive, so a menu command never acts twice: selecting all, switching
 // grid and list, pasting and creating a folder, and (with a selection)
-// deleting, copying and cutting.
+// deleting, copying and cutting; and starting an analysis of the selected
+// images, through the pane's analysis road.
 class PaneCommandHandlers : public QObject
 {
     Q_OBJECT
 public:
     PaneCommandHandlers(ExplorerPaneState &state, PaneSelectionController &selection, PaneFileCommands &files,
                         QObject *parent = nullptr);
+
+    PaneAnalysisRoad &analysisRoad() const { return *m_analysisRoad; }
+
+private:
+    PaneAnalysisRoad *m_analysisRoad = nullptr;
 };

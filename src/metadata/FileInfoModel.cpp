@@ -13,6 +13,7 @@ FileInfoServices FileInfoServices::from(AppState &appState)
     services.thumbnail = [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); };
     services.metadata = [&appState](const QString &path) { return appState.metadataService().metadata(path); };
     services.exifTool = &appState.exifToolService();
+    services.analysis = &appState.analysisGateway();
     return services;
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/LogError.h"
 #include "platform/UserDefaults.h"
+#include "services/KeychainManager.h"
+#include "state/AIReadinessCheck.h"
+#include "state/AppAnalysisGateway.h"
 #include "utilities/ContinueOn.h"
 
 #include <QTimer>
@@ -51,6 +54,10 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("DirectoryWatcher");
     m_ollamaProcessManager = new OllamaProcessManager(this);
     built("OllamaProcessManager");
+    m_markdownService = std::make_unique<MarkdownService>();
+    built("MarkdownService");
+    m_aiAnalysisService = std::make_unique<AIAnalysisService>();
+    built("AIAnalysisService");
 
     // Not one of the listed services: the worker of the explorer's transfers.
     m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
@@ -69,6 +76,9 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("LLMProviderFactory");
 
     m_pairingService->setMetadataService(m_metadataService.get());
+    m_analysisGateway = std::make_unique<AppAnalysisGateway>(*this);
+    // Not awaited: until it has run, analyses fail as not configured.
+    m_aiAnalysisService->configure(m_providerFactory.get(), m_markdownService.get(), m_metadataService.get());
     loadAISettings();
     setupStateObservers();
     setupDirectoryWatcher();
@@ -120,6 +130,12 @@ QString AppState::currentPath() const
 {
     return m_selectionState->activePane() == PaneIdentifier::right ? m_navigationState->rightPanePath()
                                                                    : m_navigationState->leftPanePath();
+}
+
+QFuture<AnalysisReadiness> AppState::checkAIAnalysisReadiness()
+{
+    AIReadinessCheck check(*m_ollamaService, KeychainManager::shared(), *m_aiAnalysisService);
+    return check.run(m_analysisSettings);
 }
 
 void AppState::loadAISettings()

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "metadata/AnalysisGateway.h"
 #include "models/AIAnalysisSettings.h"
 #include "preview/PreviewImageCache.h"
+#include "services/AIAnalysisService.h"
 #include "services/CommandService.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
 #include "services/FileOperationQueue.h"
 #include "services/FileSystemService.h"
 #include "services/LLMProviderFactory.h"
+#include "services/MarkdownService.h"
 #include "services/MetadataService.h"
 #include "services/OllamaProcessManager.h"
 #include "services/OllamaService.h"
@@ -59,14 +62,21 @@ public:
     // The application's exiftool bridge, used by the views and batch sheets
     // (MetadataService owns a separate one).
     ExifToolService &exifToolService() { return *m_exifToolService; }
-    // The decoded pictures shared by the preview panel and Quick Look. Shared
-    // ownership: a decode still running when a view closes may store into it.
-    const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
     // The local model server's child process, its service and the provider
     // factory that holds the same service.
     OllamaProcessManager &ollamaProcessManager() { return *m_ollamaProcessManager; }
     OllamaService &ollamaService() { return *m_ollamaService; }
     LLMProviderFactory &providerFactory() { return *m_providerFactory; }
+    // The folders' "index.md" side files and the analysis pipeline; the
+    // pipeline is wired to the factory, the side files and the metadata
+    // service by a task on its own executor, shortly after construction.
+    MarkdownService &markdownService() { return *m_markdownService; }
+    AIAnalysisService &aiAnalysisService() { return *m_aiAnalysisService; }
+    // The information sheet's access to the analysis.
+    AnalysisGateway &analysisGateway() { return *m_analysisGateway; }
+    // The decoded pictures shared by the preview panel and Quick Look. Shared
+    // ownership: a decode still running when a view closes may store into it.
+    const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
 
     // Read-only views of the sub-states' properties of the same name; changes
     // are made on the sub-state itself.
@@ -83,6 +93,11 @@ public:
     void setAnalysisSettings(const AIAnalysisSettings &settings);
     bool forceAnalysisOverride() const { return m_forceAnalysisOverride; }
     void setForceAnalysisOverride(bool force);
+
+    // Whether the configured provider can run an analysis now, and if not,
+    // what to fix in Settings. Never fails; the settings are taken as they
+    // are at the call.
+    QFuture<AnalysisReadiness> checkAIAnalysisReadiness();
 
     bool isInitializing() const { return m_isInitializing; }
 
@@ -141,6 +156,10 @@ private:
     OllamaProcessManager *m_ollamaProcessManager = nullptr;
     std::unique_ptr<OllamaService> m_ollamaService;
     std::unique_ptr<LLMProviderFactory> m_providerFactory;
+    std::unique_ptr<MarkdownService> m_markdownService;
+    // Declared after what it points to, so it goes first.
+    std::unique_ptr<AIAnalysisService> m_aiAnalysisService;
+    std::unique_ptr<AnalysisGateway> m_analysisGateway;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;

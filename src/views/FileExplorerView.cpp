@@ -1,5 +1,11 @@
 #include "views/FileExplorerView.h"
 
+#include "explorer/PaneAnalysisRoad.h"
+#include "views/MainWindow.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "explorer/DisplayItemModel.h"
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/InfoSheetRequests.h"
@@ -55,7 +61,8 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_model = new DisplayItemModel(*m_state, appState.selectionTracker(), this);
     m_fileCommands = new PaneFileCommands(*m_state, this);
     m_fileCommands->setPrompts(FileCommandPrompts::forPane(this));
-    new PaneCommandHandlers(*m_state, *m_selection, *m_fileCommands, this);
+    m_commands = new PaneCommandHandlers(*m_state, *m_selection, *m_fileCommands, this);
+    connect(m_state, &ExplorerPaneState::analysisAlertsChanged, this, &FileExplorerView::updateAnalysisAlerts);
     auto *infoRequests = new InfoSheetRequests(*m_state, this);
     connect(infoRequests, &InfoSheetRequests::fileInfoRequested, this, &FileExplorerView::showFileInfo);
     connectImageServices();
@@ -153,6 +160,83 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
 }
 
 FileExplorerView::~FileExplorerView() = default;
+
+PaneAnalysisRoad &FileExplorerView::analysisRoad() const
+{
+    return m_commands->analysisRoad();
+}
+
+void FileExplorerView::updateAnalysisAlerts()
+{
+    const bool wantOverride = m_state->showAnalysisOverrideConfirmation();
+    const bool wantSetup = m_state->showSetupRequiredAlert();
+    if (m_analysisAlert) {
+        const bool isOverride = m_analysisAlert->property("analysisAlert").toString() == QLatin1String("override");
+        if ((isOverride && wantOverride) || (!isOverride && wantSetup))
+            return;
+        // The flag was cleared elsewhere: the alert goes without acting.
+        m_analysisAlert->disconnect(this);
+        m_analysisAlert->close();
+        m_analysisAlert = nullptr;
+    }
+    if (!wantOverride && !wantSetup)
+        return;
+
+    auto *alert = new QMessageBox(window());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setIcon(QMessageBox::Warning);
+    PaneAnalysisRoad &road = analysisRoad();
+    if (wantOverride) {
+        alert->setProperty("analysisAlert", QStringLiteral("override"));
+        alert->setWindowTitle(QStringLiteral("Override Existing Analysis?"));
+        alert->setText(QStringLiteral("Override Existing Analysis?"));
+        alert->setInformativeText(QStringLiteral("One or more selected images already have AI analysis. Do you want "
+                                                 "to skip files with existing analysis or override all?"));
+        QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton *skip = alert->addButton(QStringLiteral("Skip Existing"), QMessageBox::AcceptRole);
+        QPushButton *overrideAll = alert->addButton(QStringLiteral("Override All"), QMessageBox::DestructiveRole);
+        alert->setDefaultButton(skip);
+        alert->setEscapeButton(cancel);
+        connect(alert, &QMessageBox::buttonClicked, this, [&road, skip, overrideAll](QAbstractButton *button) {
+            if (button == skip)
+                road.applyOverrideChoice(false);
+            else if (button == overrideAll)
+                road.applyOverrideChoice(true);
+            else
+                road.dismissOverrideConfirmation();
+        });
+        connect(alert, &QObject::destroyed, this, [&road] { road.dismissOverrideConfirmation(); });
+    } else {
+        alert->setProperty("analysisAlert", QStringLiteral("setup"));
+        alert->setWindowTitle(QStringLiteral("Setup Required"));
+        alert->setText(QStringLiteral("Setup Required"));
+        alert->setInformativeText(m_state->setupRequiredMessage());
+        QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton *settings = alert->addButton(QStringLiteral("Open Settings"), QMessageBox::AcceptRole);
+        alert->setDefaultButton(settings);
+        alert->setEscapeButton(cancel);
+        connect(alert, &QMessageBox::buttonClicked, this, [this, &road, settings](QAbstractButton *button) {
+            road.dismissSetupRequired();
+            if (button == settings)
+                openSettings();
+        });
+        connect(alert, &QObject::destroyed, this, [&road] { road.dismissSetupRequired(); });
+    }
+    m_analysisAlert = alert;
+    alert->open();
+}
+
+void FileExplorerView::openSettings()
+{
+    if (m_openSettings) {
+        m_openSettings();
+        return;
+    }
+    if (auto *main = qobject_cast<MainWindow *>(window()))
+        main->showSettings();
+}
 
 QWidget *FileExplorerView::currentContent() const
 {

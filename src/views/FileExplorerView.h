@@ -2,12 +2,13 @@
 
 #include "models/DisplayItem.h"
 #include "state/AppEnums.h"
-
-#include <QWidget>
-
 #include "views/explorer/FileConflictDialog.h"
 
+#include <QMessageBox>
 #include <QPointer>
+#include <QWidget>
+
+#include <functional>
 
 class AppState;
 class DisplayItemModel;
@@ -17,6 +18,8 @@ class ExplorerListView;
 class ExplorerPaneState;
 class FolderErrorView;
 class NoFolderView;
+class PaneAnalysisRoad;
+class PaneCommandHandlers;
 class PaneContextMenus;
 class PaneFileCommands;
 class PaneHeaderBar;
@@ -64,6 +67,13 @@ public:
     // The widget the pane shows right now (progress, a placeholder, grid or list).
     QWidget *currentContent() const;
 
+    PaneAnalysisRoad &analysisRoad() const;
+    // What "Open Settings" of the "Setup Required" alert does; by default the
+    // main window's Settings.
+    void setOpenSettingsAction(std::function<void()> action) { m_openSettings = std::move(action); }
+    // The analysis alert shown now, if any.
+    QMessageBox *analysisAlert() const { return m_analysisAlert; }
+
     // Presents the "File Info" sheet of an item over the pane's window. The
     // pane opens it itself on "getInfo" and "showFileInfo".
     void showFileInfo(const DisplayItem &item);
@@ -81,6 +91,9 @@ private:
     void connectImageServices();
     void pathChanged(const QString &path);
     void updateContent();
+    // Opens or closes the analysis road's alerts as the pane's flags say.
+    void updateAnalysisAlerts();
+    void openSettings();
     void updateEmptyFolderActions();
     void showConflictDialog();
     // Gives the keyboard focus to what the pane shows (the grid or the list).
@@ -89,6 +102,9 @@ private:
     AppState &m_appState;
     const PaneIdentifier m_pane;
     ExplorerPaneState *m_state = nullptr;
+    PaneCommandHandlers *m_commands = nullptr;
+    QPointer<QMessageBox> m_analysisAlert;
+    std::function<void()> m_openSettings;
     PaneSelectionController *m_selection = nullptr;
     DisplayItemModel *m_model = nullptr;
     PaneFileCommands *m_fileCommands = nullptr;

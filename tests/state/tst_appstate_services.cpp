@@ -51,6 +51,14 @@ private Q_SLOTS:
         QVERIFY(UserDefaults::store().contains(QStringLiteral("savedTemplatesV2")));
     }
 
+    void analysisServiceIsWiredShortlyAfterConstruction()
+    {
+        AppState state;
+        QTRY_COMPARE(state.aiAnalysisService().providerFactory(), &state.providerFactory());
+        // The sheet's gateway reads the application's own settings.
+        QCOMPARE(state.analysisGateway().analysisSettings(), state.analysisSettings());
+    }
+
     void watcherFollowsBothPanes()
     {
         const QString a = TestFiles::createFolder(m_root.filePath("A"));

@@ -1,0 +1,240 @@
+#include "services/AIAnalysisService.h"
+
+#include "platform/LogError.h"
+#include "services/AnalysisErrors.h"
+#include "services/LLMProviderFactory.h"
+#include "services/MarkdownService.h"
+#include "services/MetadataService.h"
+#include "utilities/FutureChain.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+const QStringList pairingSuffixes = {QStringLiteral("_RAW"), QStringLiteral("-RAW"), QStringLiteral("_raw"),
+                                     QStringLiteral("-raw"), QStringLiteral("_R"),   QStringLiteral("-R")};
+
+QString baseNameOf(const QString &path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+} // namespace
+
+QString AIAnalysisService::ImageError::errorDescription() const
+{
+    return describeError(error);
+}
+
+AIAnalysisService::AIAnalysisService() = default;
+
+AIAnalysisService::~AIAnalysisService()
+{
+    m_executor.waitForIdle();
+}
+
+QFuture<void> AIAnalysisService::configure(LLMProviderFactory *providerFactory, MarkdownService *markdownService,
+                                           MetadataService *metadataService)
+{
+    return m_executor.submit([this, providerFactory, markdownService, metadataService] {
+        QMutexLocker lock(&m_mutex);
+        m_wiring = {providerFactory, markdownService, metadataService};
+    });
+}
+
+LLMProviderFactory *AIAnalysisService::providerFactory() const
+{
+    return wiring().providerFactory;
+}
+
+AIAnalysisService::Wiring AIAnalysisService::wiring() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_wiring;
+}
+
+std::exception_ptr AIAnalysisService::missingWiring(const Wiring &wiring)
+{
+    if (!wiring.providerFactory)
+        return std::make_exception_ptr(AnalysisServiceError::providerFactoryMissing());
+    if (!wiring.markdownService)
+        return std::make_exception_ptr(AnalysisServiceError::markdownServiceMissing());
+    return {};
+}
+
+QFuture<QString> AIAnalysisService::providerAnswer(const Wiring &wiring, const AIAnalysisSettings &settings,
+                                                   const QString &path)
+{
+    return FutureChain::then(
+        wiring.providerFactory->getProvider(settings.selectedProvider),
+        [path, model = settings.selectedModel, prompt = settings.customPrompt](std::shared_ptr<LLMProvider> provider) {
+            return provider->analyzeImage(path, model, prompt);
+        });
+}
+
+QFuture<AnalysisResult> AIAnalysisService::analyzeImage(const FileItem &file, const AIAnalysisSettings &settings)
+{
+    const Wiring current = wiring();
+    if (std::exception_ptr missing = missingWiring(current))
+        return FutureChain::failed<AnalysisResult>(missing);
+    if (!settings.skipExistingAnalysis)
+        return analyzeAnew(current, file, settings);
+
+    MarkdownService *markdown = current.markdownService;
+    auto stored = FutureChain::then(markdown->hasAnalysis(file.path), [markdown, path = file.path](bool has) {
+        return has ? markdown->getAnalysis(path) : FutureChain::ready(MarkdownResult<std::optional<AnalysisResult>>{});
+    });
+    return FutureChain::then(stored, [current, file, settings](const MarkdownResult<std::optional<AnalysisResult>> &r) {
+        // An unreadable side file is no reason not to analyse: the image is
+        // analysed anew and the error dropped.
+        if (r.ok() && r.value)
+            return FutureChain::ready(*r.value);
+        return analyzeAnew(current, file, settings);
+    });
+}
+
+QFuture<AnalysisResult> AIAnalysisService::analyzeAnew(const Wiring &wiring, const FileItem &file,
+                                                       const AIAnalysisSettings &settings)
+{
+    using Facts = std::optional<FileMetadata>;
+    auto parsed = FutureChain::then(providerAnswer(wiring, settings, file.path), [wiring, file,
+                                                                                  settings](const QString &answer) {
+        const ModelAnswerParser::Parsed parsed = parseResponse(answer);
+        AnalysisResult result{parsed.description, parsed.tags, settings.selectedModel, QDateTime::currentDateTime()};
+        QFuture<Facts> facts =
+            wiring.metadataService ? wiring.metadataService->metadata(file.path) : FutureChain::ready(Facts());
+        return FutureChain::then(
+            facts, [result](const Facts &found) { return FutureChain::ready(std::make_pair(result, found)); });
+    });
+    auto stored = FutureChain::then(parsed, [wiring, file, settings](const std::pair<AnalysisResult, Facts> &step) {
+        if (!settings.saveToMarkdown)
+            return FutureChain::ready(step.first);
+        return FutureChain::then(wiring.markdownService->saveAnalysis(file.path, step.first, step.second, file),
+                                 [result = step.first](const MarkdownResult<bool> &saved) {
+                                     if (!saved.ok())
+                                         throw SideFileError(*saved.error);
+                                     return FutureChain::ready(result);
+                                 });
+    });
+    return FutureChain::then(stored, [wiring, file, settings](const AnalysisResult &result) {
+        if (!settings.writeToImageMetadata || !wiring.metadataService)
+            return FutureChain::ready(result);
+        return wiring.metadataService->exifToolService()
+            .writeAIMetadata(file.path, result.description, result.tags)
+            .then(QtFuture::Launch::Sync, [result](QFuture<void> written) {
+                try {
+                    written.waitForFinished();
+                } catch (...) {
+                    ::logError(QStringLiteral("Failed to write metadata to image: ") +
+                                   describeError(std::current_exception()),
+                               LogCategory::ExifTool, __FILE__, "analyzeImage(_:settings:)", __LINE__);
+                }
+                return result;
+            });
+    });
+}
+
+QFuture<QList<LLMModel>> AIAnalysisService::availableModels(LLMProviderType type)
+{
+    LLMProviderFactory *factory = wiring().providerFactory;
+    if (!factory)
+        return FutureChain::failed<QList<LLMModel>>(
+            std::make_exception_ptr(AnalysisServiceError::providerFactoryMissing()));
+    return FutureChain::then(factory->getProvider(type),
+                             [](std::shared_ptr<LLMProvider> provider) { return provider->listModels(); });
+}
+
+ModelAnswerParser::Parsed AIAnalysisService::parseResponse(const QString &answer)
+{
+    return ModelAnswerParser::parseResponse(answer, ModelAnswerParser::kPipelineMinimumWordLength);
+}
+
+QStringList AIAnalysisService::extractKeywords(const QString &text)
+{
+    return ModelAnswerParser::extractKeywords(text, ModelAnswerParser::kPipelineMinimumWordLength);
+}
+
+QString AIAnalysisService::pairingKey(const QString &baseName)
+{
+    QString key = baseName;
+    for (const QString &suffix : pairingSuffixes) {
+        if (key.endsWith(suffix, Qt::CaseSensitive))
+            key.chop(suffix.size());
+    }
+    return key.toLower();
+}
+
+std::optional<FileItem> AIAnalysisService::findRelatedFile(const FileItem &photo, const QList<FileItem> &rawFiles,
+                                                           const QSet<QString> &usedPaths)
+{
+    const QString photoBase = baseNameOf(photo.path);
+    QList<FileItem> candidates;
+    for (const FileItem &raw : rawFiles) {
+        if (!usedPaths.contains(raw.path))
+            candidates.append(raw);
+    }
+    for (const FileItem &candidate : candidates) {
+        if (baseNameOf(candidate.path) == photoBase)
+            return candidate;
+    }
+    const QString photoKey = pairingKey(photoBase);
+    for (const FileItem &candidate : candidates) {
+        if (pairingKey(baseNameOf(candidate.path)) == photoKey)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QList<AIAnalysisService::AnalysisUnit> AIAnalysisService::groupIntoAnalysisUnits(const QList<FileItem> &files)
+{
+    QSet<QString> used;
+    QList<AnalysisUnit> units;
+    QList<FileItem> photos;
+    QList<FileItem> raws;
+    for (const FileItem &file : files) {
+        if (file.fileType == FileType::photo)
+            photos.append(file);
+        else if (file.fileType == FileType::raw)
+            raws.append(file);
+    }
+    for (const FileItem &photo : photos) {
+        if (used.contains(photo.path))
+            continue;
+        if (std::optional<FileItem> twin = findRelatedFile(photo, raws, used)) {
+            units.append({photo, {photo, *twin}, baseNameOf(photo.path) + jpgRawSuffix});
+            used.insert(twin->path);
+        } else {
+            units.append({photo, {photo}, photo.name});
+        }
+        used.insert(photo.path);
+    }
+    for (const FileItem &raw : raws) {
+        if (used.contains(raw.path))
+            continue;
+        units.append({raw, {raw}, raw.name});
+        used.insert(raw.path);
+    }
+    return units;
+}
+
+QList<AIAnalysisService::AnalysisUnit> AIAnalysisService::filterAlreadyAnalyzed(const QList<AnalysisUnit> &units)
+{
+    QList<AnalysisUnit> remaining;
+    for (const AnalysisUnit &unit : units) {
+        const QString folder = MarkdownService::folderOf(unit.primaryFile.path);
+        QFile file(MarkdownService::sideFilePath(folder));
+        bool analysed = false;
+        if (file.exists() && file.open(QIODevice::ReadOnly)) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = decoder.decode(file.readAll());
+            if (!decoder.hasError()) {
+                const FolderMetadata metadata = MarkdownService::parseMarkdown(text, folder);
+                analysed = MarkdownService::storedAnalysis(metadata, unit.primaryFile.path).has_value();
+            }
+        }
+        if (!analysed)
+            remaining.append(unit);
+    }
+    return remaining;
+}
