@@ -4,6 +4,7 @@
 //
 //   cmake --build build --target bench_listing && ./build/bench/bench_listing [runs]
 
+#include "explorer/ListingOrder.h"
 #include "services/FileSystemService.h"
 #include "services/PairingService.h"
 
@@ -26,11 +27,20 @@ namespace {
 // Camera-style names: four digits per prefix, as cameras number their files.
 const char *const prefixes[] = {"IMG", "DSC", "_MG", "P100", "DSCF", "_DSC"};
 
-bool makeFolder(const QString &folder, int pairs)
+// Each shot as a RAW and a JPEG; with sidecars, also the editor's .XMP beside
+// every RAW and a .MOV clip for every tenth shot (types the MIME database
+// answers, not the fixed extension sets).
+bool makeFolder(const QString &folder, int pairs, bool sidecars)
 {
     for (int i = 0; i < pairs; ++i) {
         const char *prefix = prefixes[(i / 9999) % std::size(prefixes)];
-        for (const char *extension : {"CR2", "JPG"}) {
+        QList<const char *> extensions{"CR2", "JPG"};
+        if (sidecars) {
+            extensions.append("XMP");
+            if (i % 10 == 0)
+                extensions.append("MOV");
+        }
+        for (const char *extension : extensions) {
             const QByteArray name = QFile::encodeName(folder) + '/' + prefix + '_' +
                                     QByteArray::number(i % 9999 + 1).rightJustified(4, '0') + '.' + extension;
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -86,7 +96,12 @@ void measure(const QString &folder, int files, int runs)
     for (int run = 0; run < runs; ++run) {
         bare.push_back(timeMs([&] { bareRead(encoded); }));
         QList<FileItem> items;
-        const double listed = timeMs([&] { items = files_.listDirectory(folder, FileTypeFilter::all).value; });
+        // What a pane does with a new listing: list, order by its sort order
+        // (name), then filter and pair for the combined filter.
+        const double listed = timeMs([&] {
+            items = files_.listDirectory(folder, FileTypeFilter::all).value;
+            items = orderedListing(std::move(items), SortOrder::name, SortOrder::name);
+        });
         const double paired =
             timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); });
         listing.push_back(listed);
@@ -94,11 +109,11 @@ void measure(const QString &folder, int files, int runs)
         total.push_back(listed + paired);
     }
     const double floor = medianMs(bare);
-    std::printf("%6d files (%lld display items), median of %d runs:\n", files, qlonglong(shown), runs);
+    std::printf("%6d entries (%lld display items), median of %d runs:\n", files, qlonglong(shown), runs);
     std::printf("  bare read + stat            %8.2f ms\n", floor);
     std::printf("  list + type + order         %8.2f ms\n", medianMs(listing));
     std::printf("  pair + display order        %8.2f ms\n", medianMs(pairingTimes));
-    std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 3)\n", medianMs(total),
+    std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 1.5)\n", medianMs(total),
                 medianMs(total) / floor);
 }
 } // namespace
@@ -113,13 +128,22 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("folders under %s\n", qPrintable(root.path()));
-    for (int pairs : {5000, 25000}) {
-        const QString folder = root.filePath(QStringLiteral("shoot-%1").arg(pairs * 2));
-        if (!QDir().mkpath(folder) || !makeFolder(folder, pairs)) {
+    struct Case
+    {
+        int pairs;
+        bool sidecars;
+    };
+    for (const Case shoot : {Case{5000, false}, Case{25000, false}, Case{50000, false}, Case{5000, true}}) {
+        const QString folder =
+            root.filePath(QStringLiteral("shoot-%1%2").arg(shoot.pairs).arg(shoot.sidecars ? "-sidecars" : ""));
+        if (!QDir().mkpath(folder) || !makeFolder(folder, shoot.pairs, shoot.sidecars)) {
             std::fprintf(stderr, "cannot create the test folder %s\n", qPrintable(folder));
             return 1;
         }
-        measure(folder, pairs * 2, runs);
+        const int entries = shoot.pairs * 2 + (shoot.sidecars ? shoot.pairs + shoot.pairs / 10 : 0);
+        if (shoot.sidecars)
+            std::printf("with an .XMP beside every RAW and a .MOV for every tenth shot:\n");
+        measure(folder, entries, runs);
     }
     return 0;
 }

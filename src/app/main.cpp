@@ -3,6 +3,7 @@
 #include "views/FileExplorerView.h"
 #include "views/MainWindow.h"
 #include "views/layers/LayerFactories.h"
+#include "views/preview/ImagePreviewPanel.h"
 #include "views/update/UpdatePresenter.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ int main(int argc, char *argv[])
                                                              : QStringLiteral("rightPane"));
         return explorer;
     };
-    MainWindow window(appState, paneFactory, {}, makeLayerFactories(appState));
+    auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
+    MainWindow window(appState, paneFactory, previewFactory, makeLayerFactories(appState));
     window.resize(1440, 860);
     new UpdatePresenter(UpdateChecker::shared(), &window);
     window.show();

@@ -13,6 +13,9 @@
 ExplorerPaneState::ExplorerPaneState(AppState &appState, PaneIdentifier pane, QObject *parent)
     : QObject(parent), m_appState(appState), m_pane(pane)
 {
+    // The palette's index covers the folders on screen: every folder load of
+    // either pane re-indexes both.
+    connect(this, &ExplorerPaneState::listingApplied, &appState, [&appState] { appState.refreshSearchIndex(); });
 }
 
 ExplorerPaneState::~ExplorerPaneState() = default;
@@ -40,6 +43,11 @@ const QSet<FileItem> &ExplorerPaneState::selection() const
 void ExplorerPaneState::setSelection(const QSet<FileItem> &selection)
 {
     m_appState.selectionState().setPaneSelection(m_pane, selection);
+}
+
+void ExplorerPaneState::changeSelection(const QList<FileItem> &added, const QList<FileItem> &removed)
+{
+    m_appState.selectionState().changePaneSelection(m_pane, added, removed);
 }
 
 void ExplorerPaneState::setViewMode(ViewMode mode)
@@ -107,6 +115,7 @@ void ExplorerPaneState::loadFiles()
 void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
 {
     m_files = files;
+    m_filesOrder = SortOrder::name;
     sortFiles();
     m_isLoading = false;
     Q_EMIT contentStateChanged();
@@ -125,7 +134,8 @@ void ExplorerPaneState::handleLoadError(const QString &error)
 
 void ExplorerPaneState::sortFiles()
 {
-    m_files = sortedListing(m_files, m_sortOrder);
+    m_files = orderedListing(std::move(m_files), m_filesOrder, m_sortOrder);
+    m_filesOrder = m_sortOrder;
     updateDisplayItems();
 }
 
@@ -155,6 +165,31 @@ void ExplorerPaneState::rebuildDisplayItemIndex()
 void ExplorerPaneState::syncSelectedDisplayItemIDs()
 {
     const QSet<FileItem> &selected = selection();
+    if (const std::optional<SelectionState::Change> &change = m_appState.selectionState().currentChange()) {
+        // Only the display items of the changed files can change: one whose
+        // file left the selection stays selected while another of its files
+        // (the other half of a pair) is still selected.
+        QSet<QUuid> turnedOn;
+        QSet<QUuid> turnedOff;
+        for (const FileItem &file : change->added)
+            if (const std::optional<QUuid> id = m_index.displayItemIDForPath(file.path))
+                turnedOn.insert(*id);
+        for (const FileItem &file : change->removed) {
+            const std::optional<QUuid> id = m_index.displayItemIDForPath(file.path);
+            const std::optional<int> row = id ? m_index.rowOf(*id) : std::nullopt;
+            if (!row || turnedOn.contains(*id))
+                continue;
+            bool stillSelected = false;
+            for (const FileItem &other : m_displayItems[*row].files())
+                stillSelected = stillSelected || selected.contains(other);
+            if (!stillSelected)
+                turnedOff.insert(*id);
+        }
+        m_selectedDisplayItemIDs.subtract(turnedOff);
+        m_selectedDisplayItemIDs.unite(turnedOn);
+        m_appState.selectionTracker().changeFlags(m_pane, turnedOn, turnedOff);
+        return;
+    }
     m_selectedDisplayItemIDs = m_index.displayIdsOf(selected);
     m_appState.selectionTracker().updateSelection(selected, m_index.pathToDisplayItemID(), m_pane);
 }

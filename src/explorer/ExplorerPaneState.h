@@ -42,6 +42,9 @@ public:
     void setPath(const QString &path);
     const QSet<FileItem> &selection() const;
     void setSelection(const QSet<FileItem> &selection);
+    // Adds and removes a few files; costs what the change costs, whatever
+    // the selection's size.
+    void changeSelection(const QList<FileItem> &added, const QList<FileItem> &removed);
 
     const QList<FileItem> &files() const { return m_files; }
     const QList<DisplayItem> &displayItems() const { return m_displayItems; }
@@ -77,6 +80,8 @@ public:
 
     // Lists the folder (or empties the pane when it has none).
     void loadFiles();
+    // `files` as the file service lists them: folders first, then files,
+    // each in name order.
     void applyLoadedFiles(const QList<FileItem> &files);
     void handleLoadError(const QString &error);
     // Orders `files` by the sort order, then rebuilds the display items.
@@ -110,6 +115,8 @@ private:
     AppState &m_appState;
     const PaneIdentifier m_pane;
     QList<FileItem> m_files;
+    // The order m_files is in, so it is sorted only when that differs.
+    SortOrder m_filesOrder = SortOrder::name;
     QList<DisplayItem> m_displayItems;
     bool m_isLoading = false;
     std::optional<QString> m_error;

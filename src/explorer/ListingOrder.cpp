@@ -30,3 +30,12 @@ QList<FileItem> sortedListing(const QList<FileItem> &files, SortOrder order)
     folders.append(others);
     return folders;
 }
+
+QList<FileItem> orderedListing(QList<FileItem> &&files, SortOrder current, SortOrder wanted)
+{
+    // Every order is a stable sort with folders first, so a list already in
+    // the wanted order would come back unchanged.
+    if (current == wanted)
+        return std::move(files);
+    return sortedListing(files, wanted);
+}

@@ -17,3 +17,7 @@ void sortFilesByDate(QList<FileItem> &files);
 void sortFilesBySize(QList<FileItem> &files);
 // The whole listing in the given order, folders first.
 QList<FileItem> sortedListing(const QList<FileItem> &files, SortOrder order);
+// `files`, already in the order `current`, put in the order `wanted`. A
+// listing is sorted once: the file service returns it in name order, and
+// it is sorted again only when another order is wanted.
+QList<FileItem> orderedListing(QList<FileItem> &&files, SortOrder current, SortOrder wanted);

@@ -4,8 +4,11 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/SelectionFilters.h"
 
+#include "platform/FileNames.h"
+#include "platform/LogError.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
+#include "services/FileOperationError.h"
 #include "state/AppState.h"
 
 #include <QDesktopServices>
@@ -27,18 +30,19 @@ void PaneSelectionController::handleItemClick(const DisplayItem &item, Qt::Keybo
 {
     m_state.activatePane();
     const QList<FileItem> files = item.files();
-    QSet<FileItem> selection = m_state.selection();
     if (modifiers & Qt::ControlModifier) {
         // Each file toggles on its own: a pair with one file selected ends with
-        // the other one selected.
-        for (const FileItem &file : files) {
-            if (!selection.remove(file))
-                selection.insert(file);
-        }
+        // the other one selected. Changed in place, so a toggle in a large
+        // selection costs no more than in a small one.
+        QList<FileItem> added;
+        QList<FileItem> removed;
+        for (const FileItem &file : files)
+            (m_state.selection().contains(file) ? removed : added).append(file);
         m_state.setLastClickedItem(item);
-        m_state.setSelection(selection);
+        m_state.changeSelection(added, removed);
         return;
     }
+    QSet<FileItem> selection = m_state.selection();
     if (modifiers & Qt::ShiftModifier) {
         const std::optional<DisplayItem> &anchor = m_state.lastClickedItem();
         std::optional<int> anchorRow;
@@ -76,8 +80,15 @@ void PaneSelectionController::handleDoubleTap(const DisplayItem &item)
         m_state.setSelection({});
         return;
     }
+    const FileItem &file = item.primaryFile();
+    // Encoded, such a path names another file; opening it would show that one.
+    if (!FileNames::isRepresentable(file.path)) {
+        QV_LOG_ERROR(fileOperationErrorText(FileOperationError::unrepresentableName, {file.path}),
+                     LogCategory::FileManager);
+        return;
+    }
     if (m_fileOpener)
-        m_fileOpener(item.primaryFile().url());
+        m_fileOpener(file.url());
 }
 
 void PaneSelectionController::goBack()
@@ -125,6 +136,7 @@ void PaneSelectionController::navigateSelection(NavigationDirection direction, Q
     if (target > last)
         return;
     selectDisplayItems(items[target], modifiers & Qt::ShiftModifier);
+    Q_EMIT keyboardTargetChanged(target);
 }
 
 void PaneSelectionController::selectDisplayItems(const DisplayItem &target, bool extend)
@@ -196,13 +208,23 @@ void PaneSelectionController::handleSelectionChange()
 
 void PaneSelectionController::loadSelectedFileMetadata()
 {
-    const QSet<FileItem> images = filterImageNonFolderFiles(m_state.selection());
+    // The one selected image, if exactly one is selected; the search stops
+    // at the second, so a large selection costs no more than a small one.
+    std::optional<QString> single;
+    int images = 0;
+    for (const FileItem &file : m_state.selection()) {
+        if (file.isDirectory || !isImage(file.fileType))
+            continue;
+        if (++images > 1)
+            break;
+        single = file.path;
+    }
     const quint64 generation = ++m_metadataGeneration;
-    if (images.size() != 1 || !m_metadataReader) {
+    if (images != 1 || !m_metadataReader) {
         m_state.setSelectedFileMetadata(std::nullopt, false);
         return;
     }
-    const QString path = images.begin()->path;
+    const QString path = *single;
     m_state.setSelectedFileMetadata(m_state.selectedFileMetadata(), true);
     QPointer<PaneSelectionController> self(this);
     continueOn(m_metadataReader(path), this, [self, generation](const std::optional<FileMetadata> &metadata) {
@@ -218,13 +240,15 @@ void PaneSelectionController::updatePreviewImage()
     // hides come after, in the set's order.
     std::optional<FileItem> chosen;
     const QSet<FileItem> &selection = m_state.selection();
-    QList<int> rows;
-    for (const QUuid &id : m_state.selectedDisplayItemIDs())
-        if (const std::optional<int> row = m_state.index().rowOf(id))
-            rows.append(*row);
-    std::sort(rows.begin(), rows.end());
-    for (int row : std::as_const(rows)) {
-        for (const FileItem &file : m_state.displayItems()[row].files()) {
+    const QSet<QUuid> &selectedIds = m_state.selectedDisplayItemIDs();
+    // Walked in display order and left at the first selected image, so a
+    // large selection is not sorted for it.
+    for (const DisplayItem &item : m_state.displayItems()) {
+        if (selectedIds.isEmpty())
+            break;
+        if (!selectedIds.contains(item.id()))
+            continue;
+        for (const FileItem &file : item.files()) {
             if (isImage(file.fileType) && selection.contains(file)) {
                 chosen = file;
                 break;

@@ -62,6 +62,11 @@ public:
     // The first selected display item in display order.
     std::optional<DisplayItem> firstSelectedItem() const;
 
+Q_SIGNALS:
+    // An arrow key moved to this row; the view brings it into view with the
+    // least scroll that shows it.
+    void keyboardTargetChanged(int row);
+
 private:
     ExplorerPaneState &m_state;
     MetadataReader m_metadataReader;

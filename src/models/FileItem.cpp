@@ -4,6 +4,8 @@
 #include "utilities/Uuid.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
@@ -15,12 +17,16 @@ FileItem FileItem::fromFileInfo(const QFileInfo &info)
     FileItem item;
     item.id = makeUuid();
     item.path = QDir::cleanPath(info.absoluteFilePath());
-    item.name = info.fileName();
+    // The last component of the cleaned path: "/photos/" names "photos" and
+    // "a.jpg/" names "a.jpg" (QFileInfo gives an empty name for both); the
+    // root's own name is "/".
+    const qsizetype slash = item.path.lastIndexOf(u'/');
+    item.name = item.path == QStringLiteral("/") ? item.path : item.path.mid(slash + 1);
     if (info.exists()) {
         item.isDirectory = info.isDir();
         // Folders report their block size on Linux; a folder's size is 0 here.
         item.size = item.isDirectory ? 0 : info.size();
-        item.modificationDate = info.lastModified();
+        item.modificationDate = FileTime::fromMSecsSinceEpoch(info.lastModified().toMSecsSinceEpoch());
     }
     item.fileType = detectFileType(item.name, item.isDirectory);
     return item;
@@ -30,7 +36,29 @@ QString FileItem::formattedDate() const
 {
     if (!modificationDate.isValid())
         return QStringLiteral("--");
-    return DateFormat::format(modificationDate, DateFormat::Style::medium, DateFormat::Style::shortStyle);
+    return DateFormat::format(modificationDate.toDateTime(), DateFormat::Style::medium, DateFormat::Style::shortStyle);
+}
+
+namespace {
+QByteArray jsonValueText(const QJsonValue &value)
+{
+    // A one-element array is the only way to have Qt write a lone value with
+    // its escaping; the brackets are cut off.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+} // namespace
+
+QByteArray FileItem::toJsonText() const
+{
+    const QJsonObject object = toJson();
+    QByteArray text = "{";
+    for (const char *key : {"id", "url", "name", "isDirectory", "size", "modificationDate", "fileType"}) {
+        if (text.size() > 1)
+            text += ',';
+        text += jsonValueText(QString::fromLatin1(key)) + ':' + jsonValueText(object.value(QLatin1String(key)));
+    }
+    return text + '}';
 }
 
 QJsonObject FileItem::toJson() const
@@ -41,9 +69,9 @@ QJsonObject FileItem::toJson() const
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("isDirectory"), isDirectory);
     object.insert(QStringLiteral("size"), double(size));
-    object.insert(QStringLiteral("modificationDate"), modificationDate.isValid()
-                                                          ? QJsonValue(modificationDate.toString(Qt::ISODateWithMs))
-                                                          : QJsonValue(QJsonValue::Null));
+    object.insert(QStringLiteral("modificationDate"),
+                  modificationDate.isValid() ? QJsonValue(modificationDate.toDateTime().toString(Qt::ISODateWithMs))
+                                             : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("fileType"), fileTypeName(fileType));
     return object;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/FileMetadata.h"
+#include "models/FileTime.h"
 #include "models/FileType.h"
+#include "utilities/BoxedOptional.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -19,16 +21,20 @@
 //
 // Files are identified by their absolute, cleaned local path; `url()` gives the
 // file URL for the places that need one (drag and drop, desktop services).
+//
+// A listing holds one item per entry, up to hundreds of thousands: the
+// rarely filled image facts are kept out of line and the date as a count
+// (FileTime), so items stay small to build, copy and sort.
 struct FileItem
 {
     QUuid id;
     QString path;
     QString name;
     bool isDirectory = false;
-    qint64 size = 0;            // bytes; 0 for folders and when unreadable
-    QDateTime modificationDate; // invalid when unknown
+    qint64 size = 0;           // bytes; 0 for folders and when unreadable
+    FileTime modificationDate; // invalid when unknown; converts to QDateTime
     FileType fileType = FileType::other;
-    std::optional<FileMetadata> metadata; // filled later, never by listing
+    BoxedOptional<FileMetadata> metadata; // filled later, never by listing
 
     FileItem() = default;
     // Reads the entry's attributes; never fails (a missing file gives size 0,
@@ -42,6 +48,10 @@ struct FileItem
     QString formattedDate() const;
 
     QJsonObject toJson() const;
+    // The JSON text with the keys in their declared order ("id", "url",
+    // "name", "isDirectory", "size", "modificationDate", "fileType"), which a
+    // QJsonObject would sort.
+    QByteArray toJsonText() const;
     static std::optional<FileItem> fromJson(const QJsonObject &object);
 
     bool operator==(const FileItem &other) const { return path == other.path; }

@@ -61,9 +61,6 @@ QList<FileItem> sortFoldersFirst(QList<FileItem> &&items)
 
 bool isModifiedLater(const FileItem &a, const FileItem &b)
 {
-    if (!a.modificationDate.isValid())
-        return false;
-    if (!b.modificationDate.isValid())
-        return true;
+    // No date orders as the distant past.
     return a.modificationDate > b.modificationDate;
 }

@@ -1,6 +1,7 @@
 #include "models/FileType.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
 
@@ -29,10 +30,8 @@ QString lowerExtension(const QString &name)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-FileType typeFromMimeDatabase(const QString &extension)
+FileType askMimeDatabase(const QString &extension)
 {
-    if (extension.isEmpty())
-        return FileType::other;
     static const QMimeDatabase database;
     const QMimeType mime = database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault())
@@ -44,6 +43,26 @@ FileType typeFromMimeDatabase(const QString &extension)
     if (mime.name().startsWith(QLatin1String("image/")))
         return FileType::photo;
     return FileType::other;
+}
+
+FileType typeFromMimeDatabase(const QString &extension)
+{
+    if (extension.isEmpty())
+        return FileType::other;
+    // The MIME database costs about 15 microseconds a question, and a folder
+    // asks the same few (.xmp, .mov, .txt) thousands of times. Each thread
+    // keeps its own answers: no lock, and the database does not change while
+    // the application runs.
+    thread_local QHash<QString, FileType> answers;
+    const auto known = answers.constFind(extension);
+    if (known != answers.constEnd())
+        return *known;
+    const FileType type = askMimeDatabase(extension);
+    // A bound, so odd names (every file its own extension) cannot grow it forever.
+    if (answers.size() >= 4096)
+        answers.clear();
+    answers.insert(extension, type);
+    return type;
 }
 } // namespace
 

@@ -36,5 +36,16 @@ struct MetadataAdjustmentSettings
     // when the total does not fit in 64 bits.
     std::optional<qint64> totalAdjustmentSeconds() const;
 
+    // "Disabled"; or the parts that apply joined by ", " ("3 field(s)",
+    // "Time: +1h30m", "Set specific date/time", "Set date (keep time)");
+    // or "No adjustments".
+    QString summary() const;
+
     bool operator==(const MetadataAdjustmentSettings &) const = default;
 };
+
+// The edits whose value is not the empty text (a value of blanks stays).
+QMap<QString, QString> nonEmptyFieldEdits(const QMap<QString, QString> &edits);
+
+QString timeAdjustmentDirectionName(TimeAdjustmentDirection direction);
+std::optional<TimeAdjustmentDirection> timeAdjustmentDirectionFromName(const QString &name);

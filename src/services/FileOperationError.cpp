@@ -1,5 +1,7 @@
 #include "services/FileOperationError.h"
 
+#include "platform/FileNames.h"
+
 #include <QFileInfo>
 
 QString fileOperationErrorText(FileOperationError error, const QStringList &paths)
@@ -16,6 +18,9 @@ QString fileOperationErrorText(FileOperationError error, const QStringList &path
         return QStringLiteral("Invalid destination folder.");
     case FileOperationError::operationCancelled:
         return QStringLiteral("The operation was cancelled by the user.");
+    case FileOperationError::unrepresentableName:
+        return QStringLiteral("“%1” cannot be used: its name is not valid UTF-8. Rename it in the file manager.")
+            .arg(FileNames::printable(paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()));
     }
     return {};
 }

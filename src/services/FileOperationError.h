@@ -12,7 +12,9 @@ enum class FileOperationError
     renameConflicts,
     permissionDenied,
     invalidDestination,
-    operationCancelled
+    operationCancelled,
+    // The item's name is not valid UTF-8 (see FileNames); nothing acts on it.
+    unrepresentableName
 };
 
 // A failed file operation as the user sees it. Either one of the service's own
@@ -26,8 +28,8 @@ struct FileSystemError
     QString path;    // the item the failure concerns, when there is one
     QString message; // the user-facing description
 
-    // fileExists takes one path, renameConflicts the conflicting paths; the
-    // other cases take none.
+    // fileExists and unrepresentableName take one path, renameConflicts the
+    // conflicting paths; the other cases take none.
     static FileSystemError operation(FileOperationError error, const QStringList &paths = {});
     // `action` completes "“name” could not be …", e.g. "copied".
     static FileSystemError system(int errnum, const QString &path, const QString &action);

@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "models/FileOrdering.h"
+#include "platform/FileNames.h"
 #include "platform/FileTransfer.h"
 #include "platform/LogError.h"
 #include "utilities/Uuid.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -167,6 +169,10 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
         return result;
     const QString action = isMove ? QStringLiteral("moved") : QStringLiteral("copied");
     const QString folder = cleanAbsolute(destination);
+    if (const QString unusable = FileNames::firstUnrepresentable(paths + QStringList{folder}); !unusable.isEmpty()) {
+        result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {unusable});
+        return result;
+    }
 
     struct stat st;
     const int statError = ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
@@ -239,6 +245,11 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
 FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList &paths)
 {
     TrashResult result;
+    // Refused before anything moves, so a batch never stops half way on it.
+    if (const QString unusable = FileNames::firstUnrepresentable(paths); !unusable.isEmpty()) {
+        result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {unusable});
+        return result;
+    }
     for (const QString &path : paths) {
         const QString clean = cleanAbsolute(path);
         QFile file(clean);
@@ -266,6 +277,10 @@ FileResult<QString> FileSystemService::createFolder(const QString &parent, const
     FileResult<QString> result;
     const QString cleanParent = cleanAbsolute(parent);
     const QString requested = QDir::cleanPath(joined(cleanParent, name));
+    if (!FileNames::isRepresentable(requested)) {
+        result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {requested});
+        return result;
+    }
     // "a/b" makes nested folders; anything that ends outside the parent does not.
     if (name.contains(QChar(0)) || requested == cleanParent || !isSameOrBelow(requested, cleanParent)) {
         result.error = FileSystemError::operation(FileOperationError::invalidDestination);
@@ -287,14 +302,13 @@ FileResult<QString> FileSystemService::createFolder(const QString &parent, const
     }
 }
 
-FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &folder)
+FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &folder, EntryKinds kinds)
 {
     // Read with one readdir pass and one stat per entry, relative to the
     // folder's descriptor. QFileInfo would cost as much again: it stats by
     // full path and turns each date into local time through tzset(), which
-    // stats the zone file every time. Dates are made in the system zone
-    // object (read once per listing) instead: the same local times, no
-    // system call per entry.
+    // stats the zone file every time. The date is kept as a plain count and
+    // turned into a local time only where it is shown.
     FileResult<QList<FileItem>> result;
     const QString path = cleanAbsolute(folder);
     DIR *dir = ::opendir(QFile::encodeName(path).constData());
@@ -303,9 +317,14 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
         return result;
     }
     const int fd = ::dirfd(dir);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString prefix = path.endsWith(u'/') ? path : path + u'/';
     QList<FileItem> items;
+    // Room for about as many entries as the folder's own size suggests (a
+    // directory entry takes some 24 to 40 bytes), so a large folder's list is
+    // not grown and moved a dozen times.
+    struct stat folderStat;
+    if (::fstat(fd, &folderStat) == 0 && folderStat.st_size > 0)
+        items.reserve(qsizetype(std::min<off_t>(folderStat.st_size / 32, 1 << 20)));
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -317,21 +336,25 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
         // Hidden entries (and "." and "..") are never listed.
         if (entry->d_name[0] == '.')
             continue;
-        // Links are followed, as for any file the user opens. Entries that
-        // are neither folders nor files (broken links, pipes, sockets) and
-        // entries gone since the read are skipped.
+        // Links are followed, as for any file the user opens. An entry whose
+        // attributes cannot be read (a link that leads nowhere, an entry gone
+        // since the read) gets the defaults: no folder, size 0, no date.
         struct stat st;
-        if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        const bool readable = ::fstatat(fd, entry->d_name, &st, 0) == 0;
+        const bool isFolder = readable && S_ISDIR(st.st_mode);
+        // Pipes, sockets and devices are no files to show or to read a picture
+        // from (opening a pipe blocks), nor are entries that cannot be read.
+        if (kinds == EntryKinds::foldersAndFiles && !(isFolder || (readable && S_ISREG(st.st_mode))))
             continue;
         FileItem item;
         item.id = makeUuid();
-        item.name = QFile::decodeName(entry->d_name);
+        item.name = FileNames::decode(entry->d_name);
         item.path = prefix + item.name;
-        item.isDirectory = S_ISDIR(st.st_mode);
-        item.size = item.isDirectory ? 0 : qint64(st.st_size);
-        const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        item.modificationDate = zone.isValid() ? QDateTime::fromMSecsSinceEpoch(msecs, zone)
-                                               : QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        item.isDirectory = isFolder;
+        if (readable) {
+            item.size = isFolder ? 0 : qint64(st.st_size);
+            item.modificationDate = FileTime::fromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        }
         item.fileType = detectFileType(item.name, item.isDirectory);
         items.append(std::move(item));
     }
@@ -343,7 +366,7 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
 
 FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
 {
-    FileResult<QList<FileItem>> result = readDirectory(folder);
+    FileResult<QList<FileItem>> result = readDirectory(folder, EntryKinds::foldersAndFiles);
     if (result.error)
         return result;
     QList<FileItem> kept;

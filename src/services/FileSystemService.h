@@ -89,13 +89,20 @@ public:
     // Creates parent/name (a name holding "/" creates the nested folders it
     // names) under a free name; a name that would leave `parent` is refused.
     virtual FileResult<QString> createFolder(const QString &parent, const QString &name);
-    // The folder's entries without hidden files, kept by `filter` (folders
-    // always, never files that are neither photos nor RAW files), folders
-    // first, then files, each in name order. Safe on any thread.
+    // Which entries `readDirectory` gives.
+    enum class EntryKinds
+    {
+        all,            // every entry: also links that lead nowhere, pipes, sockets, devices
+        foldersAndFiles // folders and regular files (links followed)
+    };
+
+    // The folder's folders and regular files without hidden files, kept by
+    // `filter` (folders always, never files that are neither photos nor RAW
+    // files), folders first, then files, each in name order. Safe on any thread.
     virtual FileResult<QList<FileItem>> listDirectory(const QString &folder, FileTypeFilter filter) const;
-    // The folder's folders and files in the order the system returns them,
-    // hidden entries skipped, nothing filtered or sorted. Safe on any thread.
-    static FileResult<QList<FileItem>> readDirectory(const QString &folder);
+    // The folder's entries in the order the system returns them, hidden
+    // entries skipped, nothing else filtered or sorted. Safe on any thread.
+    static FileResult<QList<FileItem>> readDirectory(const QString &folder, EntryKinds kinds = EntryKinds::all);
     // listDirectory on a worker of the service, so a large or slow folder
     // never freezes the interface. The future finishes on that worker.
     QFuture<FileResult<QList<FileItem>>> listDirectoryAsync(const QString &folder, FileTypeFilter filter) const;

@@ -1,5 +1,6 @@
 #include "services/MetadataService.h"
 
+#include "platform/FileNames.h"
 #include "platform/ImageLoader.h"
 #include "services/ExifDateText.h"
 
@@ -50,6 +51,9 @@ QFuture<std::optional<FileMetadata>> MetadataService::metadata(const QString &pa
 
 std::optional<FileMetadata> MetadataService::readImageProperties(const QString &path)
 {
+    // Such a path, encoded, names another file: its facts are not this one's.
+    if (!FileNames::isRepresentable(path))
+        return std::nullopt;
     const std::optional<ImageProperties> properties = ImageLoader::readProperties(path);
     if (!properties)
         return std::nullopt;

@@ -45,8 +45,11 @@ std::vector<std::pair<qsizetype, qsizetype>> PairingService::pairIndices(const Q
     // Items are referred to by index: a listing names each path once, so an
     // index stands for its path, and no path needs hashing twice.
     std::vector<qsizetype> photos;
+    photos.reserve(size_t(items.size()));
     QHash<QString, qsizetype> rawByExactName;
     QHash<QString, qsizetype> rawByNormalizedName;
+    rawByExactName.reserve(items.size() / 2);
+    rawByNormalizedName.reserve(items.size() / 2);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items[i];
         if (item.fileType == FileType::photo) {

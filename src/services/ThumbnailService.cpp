@@ -1,6 +1,7 @@
 #include "services/ThumbnailService.h"
 
 #include "models/FileType.h"
+#include "platform/FileNames.h"
 #include "platform/ImageLoader.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,12 +24,23 @@ ThumbnailService::~ThumbnailService()
     m_executor.waitForIdle();
 }
 
+namespace {
+// Pool priorities: the cells on screen before the preloads.
+constexpr int shownPriority = 1;
+constexpr int preloadPriority = 0;
+} // namespace
+
 QFuture<std::optional<QImage>> ThumbnailService::thumbnail(const QString &path)
+{
+    return request(path, false);
+}
+
+QFuture<std::optional<QImage>> ThumbnailService::request(const QString &path, bool preload)
 {
     auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
     QFuture<std::optional<QImage>> future = promise->future();
     promise->start();
-    m_executor.submit([this, path, promise] {
+    m_executor.submit([this, path, promise, preload] {
         const FileCacheKey key = FileCacheKey::of(path);
         if (std::optional<QImage> cached = m_cache.innerCache().get(key)) {
             promise->addResult(cached);
@@ -38,25 +50,50 @@ QFuture<std::optional<QImage>> ThumbnailService::thumbnail(const QString &path)
         auto running = m_inProgress.find(key);
         if (running != m_inProgress.end()) {
             running->append(promise); // join the decode already under way
+            // Wanted again: a dropped preload of it is taken back; a cell's
+            // request makes it no preload at all.
+            if (const DropFlag flag = m_preloads.value(key)) {
+                flag->store(false);
+                if (!preload)
+                    m_preloads.remove(key);
+            }
             return;
         }
         m_inProgress.insert(key, {promise});
-        startDecode(key);
+        startDecode(key, preload);
     });
     return future;
 }
 
-void ThumbnailService::startDecode(const FileCacheKey &key)
+void ThumbnailService::startDecode(const FileCacheKey &key, bool preload)
 {
-    ++m_decodeCount;
-    m_decodePool.start([this, key] {
-        const std::optional<QImage> image = generateThumbnail(key.path);
-        m_executor.submit([this, key, image] { finishDecode(key, image); });
-    });
+    DropFlag dropped;
+    if (preload) {
+        dropped = std::make_shared<std::atomic<bool>>(false);
+        m_preloads.insert(key, dropped);
+    }
+    m_decodePool.start(
+        [this, key, dropped] {
+            if (dropped && dropped->load()) {
+                m_executor.submit([this, key] { finishDecode(key, std::nullopt, true); });
+                return;
+            }
+            ++m_decodeCount;
+            const std::optional<QImage> image = generateThumbnail(key.path);
+            m_executor.submit([this, key, image] { finishDecode(key, image, false); });
+        },
+        preload ? preloadPriority : shownPriority);
 }
 
-void ThumbnailService::finishDecode(const FileCacheKey &key, const std::optional<QImage> &image)
+void ThumbnailService::finishDecode(const FileCacheKey &key, const std::optional<QImage> &image, bool skipped)
 {
+    const DropFlag flag = m_preloads.take(key);
+    if (skipped && !(flag && flag->load())) {
+        // Dropped, then wanted again before the drop was seen (a cell asked,
+        // or a new preload): decode it after all.
+        startDecode(key, bool(flag));
+        return;
+    }
     if (image)
         m_cache.innerCache().set(key, *image);
     const QList<Promise> waiting = m_inProgress.take(key);
@@ -73,6 +110,9 @@ QFuture<std::optional<QImage>> ThumbnailService::loadThumbnail(const QString &pa
 
 std::optional<QImage> ThumbnailService::generateThumbnail(const QString &path) const
 {
+    // Such a path, encoded, names another file: its picture is not this one's.
+    if (!FileNames::isRepresentable(path))
+        return std::nullopt;
     const int maxPixelSize = std::max(m_thumbnailSize.width(), m_thumbnailSize.height());
     QImage image = m_decoder(path, maxPixelSize);
     if (image.isNull())
@@ -92,12 +132,18 @@ std::optional<QImage> ThumbnailService::makeThumbnailImage(const QString &path, 
 
 QFuture<int> ThumbnailService::preloadThumbnails(const QStringList &paths)
 {
+    // The previous preload's decodes not yet started are dropped: they were
+    // for a folder or a part of one that is no longer in view.
+    m_executor.submit([this] {
+        for (const DropFlag &flag : std::as_const(m_preloads))
+            flag->store(true);
+    });
     QList<QFuture<std::optional<QImage>>> requests;
     for (const QString &path : paths) {
         const FileType type = detectFileType(path);
         if ((type == FileType::photo || type == FileType::raw) &&
             !m_cache.innerCache().contains(FileCacheKey::of(path)))
-            requests.append(thumbnail(path));
+            requests.append(request(path, true));
     }
     const int started = int(requests.size());
     if (requests.isEmpty()) {

@@ -64,6 +64,11 @@ public:
     // Requests the thumbnail of every photo and RAW file of `paths` that is
     // not cached yet (other types are skipped); the future finishes when all
     // of them have. Gives how many requests it started.
+    //
+    // Preloads wait behind the thumbnails asked for by thumbnail() (the cells
+    // on screen), and a new preload drops the decodes of the previous one
+    // that have not started (they answer with no image), unless a cell has
+    // asked for that file meanwhile.
     QFuture<int> preloadThumbnails(const QStringList &paths);
 
     // The decode steps: the image layer at thumbnailSize's larger side, and
@@ -81,13 +86,19 @@ public:
 private:
     using Promise = std::shared_ptr<QPromise<std::optional<QImage>>>;
 
-    void startDecode(const FileCacheKey &key);
-    void finishDecode(const FileCacheKey &key, const std::optional<QImage> &image);
+    using DropFlag = std::shared_ptr<std::atomic<bool>>;
+    QFuture<std::optional<QImage>> request(const QString &path, bool preload);
+    void startDecode(const FileCacheKey &key, bool preload);
+    void finishDecode(const FileCacheKey &key, const std::optional<QImage> &image, bool skipped);
 
     const QSize m_thumbnailSize;
     const Decoder m_decoder;
     ActorLRUCache<FileCacheKey, QImage> m_cache;
-    QHash<FileCacheKey, QList<Promise>> m_inProgress; // touched only in the executor's turn
+    // Touched only in the executor's turn.
+    QHash<FileCacheKey, QList<Promise>> m_inProgress;
+    // The preload decodes not yet asked for by a cell, with the flag that
+    // drops them before they start.
+    QHash<FileCacheKey, DropFlag> m_preloads;
     std::atomic<int> m_decodeCount{0};
     // Destroyed in reverse: decodes finish first (they report back to the
     // executor), then the executor drains, then the bookkeeping goes.

@@ -2,8 +2,10 @@
 
 #include "platform/LogError.h"
 #include "platform/UserDefaults.h"
+#include "utilities/ContinueOn.h"
 
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 const QString aiSettingsKey = QStringLiteral("aiAnalysisSettings");
@@ -30,6 +32,13 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("MetadataService");
     m_pairingService = new PairingService(this);
     built("PairingService");
+    m_templateService = new TemplateService(QStringLiteral("savedTemplatesV2"), this);
+    built("TemplateService");
+    m_searchService = new SearchService(this);
+    built("SearchService");
+    m_commandService = new CommandService(this);
+    m_commandService->registerCommands();
+    built("CommandService");
     m_thumbnailService = std::make_unique<ThumbnailService>(
         ThumbnailService::kCacheCapacity,
         QSize(ThumbnailService::kThumbnailPixelSize, ThumbnailService::kThumbnailPixelSize));
@@ -42,6 +51,13 @@ AppState::AppState(QObject *parent) : QObject(parent)
     built("DirectoryWatcher");
     m_ollamaProcessManager = new OllamaProcessManager(this);
     built("OllamaProcessManager");
+
+    // Not one of the listed services: the worker of the explorer's transfers.
+    m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
+
+    // One listing at a time: a newer refresh waits for the one running and
+    // drops those queued before it.
+    m_searchIndexPool.setMaxThreadCount(1);
 
     m_analysisSettings = AIAnalysisSettings();
     m_forceAnalysisOverride = false;
@@ -59,7 +75,11 @@ AppState::AppState(QObject *parent) : QObject(parent)
     QTimer::singleShot(0, this, [this] { m_isInitializing = false; });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A transfer still running uses the file service, which goes with this object.
+    m_fileOperationQueue.reset();
+}
 
 void AppState::setupStateObservers()
 {
@@ -130,4 +150,32 @@ QList<FileItem> AppState::listDirectoryItems(const QString &folder)
 {
     FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
     return listing.error ? QList<FileItem>() : std::move(listing.value);
+}
+
+void AppState::refreshSearchIndex()
+{
+    const quint64 generation = ++m_searchRefreshGeneration;
+    // The facts of the old index would only compete with the listing for the disk.
+    m_searchService->cancelMetadataFill();
+    const QString left = m_navigationState->leftPanePath();
+    const QString right = m_navigationState->rightPanePath();
+    QFuture<std::optional<SearchIndex>> listing =
+        QtConcurrent::run(&m_searchIndexPool, [this, generation, left, right] {
+            // Refreshes queue up behind one another; one already superseded is skipped.
+            if (m_searchRefreshGeneration.load() != generation)
+                return std::optional<SearchIndex>();
+            // The two folders are listed side by side: a listing is mostly
+            // waiting for the file system, and the panes may be on different disks.
+            QFuture<QList<FileItem>> rightListing =
+                QtConcurrent::run([right] { return right.isEmpty() ? QList<FileItem>() : listDirectoryItems(right); });
+            QList<FileItem> files = left.isEmpty() ? QList<FileItem>() : listDirectoryItems(left);
+            files.append(rightListing.result());
+            return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
+        });
+    continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {
+        if (!index || generation != m_searchRefreshGeneration.load())
+            return;
+        m_searchService->indexFiles(*index);
+        m_searchService->fillMetadataCache();
+    });
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "models/AIAnalysisSettings.h"
+#include "preview/PreviewImageCache.h"
+#include "services/CommandService.h"
 #include "services/DirectoryWatcher.h"
 #include "services/ExifToolService.h"
+#include "services/FileOperationQueue.h"
 #include "services/FileSystemService.h"
 #include "services/LLMProviderFactory.h"
 #include "services/MetadataService.h"
 #include "services/OllamaProcessManager.h"
 #include "services/OllamaService.h"
 #include "services/PairingService.h"
+#include "services/SearchService.h"
+#include "services/TemplateService.h"
 #include "services/ThumbnailService.h"
 #include "services/UndoService.h"
 #include "state/NavigationState.h"
@@ -18,7 +23,9 @@
 #include "state/UIModalState.h"
 
 #include <QObject>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 // The root of the application's state: built once at start-up and handed to
@@ -38,14 +45,23 @@ public:
     PreferencesState &preferencesState() { return *m_preferencesState; }
     SelectionTracker &selectionTracker() { return *m_selectionTracker; }
     FileSystemService &fileSystemService() { return *m_fileSystemService; }
+    // The explorer's copies, moves and trashing, off the UI thread.
+    FileOperationQueue &fileOperationQueue() { return *m_fileOperationQueue; }
     PairingService &pairingService() { return *m_pairingService; }
+    SearchService &searchService() { return *m_searchService; }
+    CommandService &commandService() { return *m_commandService; }
     UndoService &undoService() { return *m_undoService; }
+    // The user's templates, stored under "savedTemplatesV2".
+    TemplateService &templateService() { return *m_templateService; }
     DirectoryWatcher &directoryWatcher() { return *m_directoryWatcher; }
     MetadataService &metadataService() { return *m_metadataService; }
     ThumbnailService &thumbnailService() { return *m_thumbnailService; }
     // The application's exiftool bridge, used by the views and batch sheets
     // (MetadataService owns a separate one).
     ExifToolService &exifToolService() { return *m_exifToolService; }
+    // The decoded pictures shared by the preview panel and Quick Look. Shared
+    // ownership: a decode still running when a view closes may store into it.
+    const std::shared_ptr<PreviewImageCache> &previewImageCache() const { return m_previewImageCache; }
     // The local model server's child process, its service and the provider
     // factory that holds the same service.
     OllamaProcessManager &ollamaProcessManager() { return *m_ollamaProcessManager; }
@@ -83,6 +99,14 @@ public:
     // empty when the folder cannot be listed.
     static QList<FileItem> listDirectoryItems(const QString &folder);
 
+    // Re-indexes the palette's files: the entries of the left pane's folder,
+    // then those of the right pane's (each when set), duplicates kept. The
+    // folders are listed on a worker; the result replaces the search index on
+    // the UI thread unless a newer refresh has started meanwhile, so an older
+    // listing never replaces a newer one. Never fails: a folder that cannot
+    // be listed contributes nothing.
+    void refreshSearchIndex();
+
     // The order in which the constructor built the owned objects, by type name.
     const QStringList &constructionOrder() const { return m_constructionOrder; }
 
@@ -104,15 +128,24 @@ private:
     SelectionTracker *m_selectionTracker = nullptr;
     FileSystemService *m_fileSystemService = nullptr;
     PairingService *m_pairingService = nullptr;
+    SearchService *m_searchService = nullptr;
+    CommandService *m_commandService = nullptr;
+    TemplateService *m_templateService = nullptr;
     UndoService *m_undoService = nullptr;
     DirectoryWatcher *m_directoryWatcher = nullptr;
     std::unique_ptr<MetadataService> m_metadataService;
     std::unique_ptr<ThumbnailService> m_thumbnailService;
     std::unique_ptr<ExifToolService> m_exifToolService;
+    std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
+    std::unique_ptr<FileOperationQueue> m_fileOperationQueue;
     OllamaProcessManager *m_ollamaProcessManager = nullptr;
     std::unique_ptr<OllamaService> m_ollamaService;
     std::unique_ptr<LLMProviderFactory> m_providerFactory;
     AIAnalysisSettings m_analysisSettings;
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;
+    // The newest refresh of the search index; older ones are dropped.
+    std::atomic<quint64> m_searchRefreshGeneration = 0;
+    // Declared last: destroyed first, waiting for a listing still running.
+    QThreadPool m_searchIndexPool;
 };

@@ -22,6 +22,20 @@ void SelectionState::setPaneSelection(PaneIdentifier pane, const QSet<FileItem> 
     Q_EMIT changed();
 }
 
+void SelectionState::changePaneSelection(PaneIdentifier pane, const QList<FileItem> &added,
+                                         const QList<FileItem> &removed)
+{
+    QSet<FileItem> &selection = pane == PaneIdentifier::right ? m_rightPaneSelection : m_leftPaneSelection;
+    for (const FileItem &file : removed)
+        selection.remove(file);
+    for (const FileItem &file : added)
+        selection.insert(file);
+    m_currentChange = Change{added, removed};
+    Q_EMIT paneSelectionChanged(pane);
+    m_currentChange.reset();
+    Q_EMIT changed();
+}
+
 void SelectionState::setActivePane(PaneIdentifier pane)
 {
     m_activePane = pane;

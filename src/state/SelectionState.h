@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <optional>
+
 // The two panes' selections, the active pane, the preview image and the
 // application's own file clipboard (never the system clipboard).
 class SelectionState : public QObject
@@ -21,6 +23,19 @@ public:
     void setRightPaneSelection(const QSet<FileItem> &selection);
     const QSet<FileItem> &paneSelection(PaneIdentifier pane) const;
     void setPaneSelection(PaneIdentifier pane, const QSet<FileItem> &selection);
+    // Adds and removes a few files in place: the cost follows the change, not
+    // the selection's size (a Ctrl-click in a selection of 10,000 files).
+    void changePaneSelection(PaneIdentifier pane, const QList<FileItem> &added, const QList<FileItem> &removed);
+
+    // The files the change being announced added and removed, while
+    // paneSelectionChanged is emitted by changePaneSelection; none for a
+    // selection set as a whole.
+    struct Change
+    {
+        QList<FileItem> added;
+        QList<FileItem> removed;
+    };
+    const std::optional<Change> &currentChange() const { return m_currentChange; }
 
     PaneIdentifier activePane() const { return m_activePane; }
     void setActivePane(PaneIdentifier pane);
@@ -48,6 +63,7 @@ Q_SIGNALS:
 private:
     QSet<FileItem> m_leftPaneSelection;
     QSet<FileItem> m_rightPaneSelection;
+    std::optional<Change> m_currentChange;
     PaneIdentifier m_activePane = PaneIdentifier::left;
     QString m_previewImageURL;
     QString m_previewImageName;

@@ -29,6 +29,22 @@ void SelectionTracker::updateSelection(const QSet<FileItem> &selectedFiles, cons
     Q_EMIT flagsChanged(pane, changed);
 }
 
+void SelectionTracker::changeFlags(PaneIdentifier pane, const QSet<QUuid> &turnedOn, const QSet<QUuid> &turnedOff)
+{
+    QSet<QUuid> &current = selected(pane);
+    QSet<QUuid> changed;
+    for (const QUuid &id : turnedOff)
+        if (!turnedOn.contains(id) && current.remove(id))
+            changed.insert(id);
+    for (const QUuid &id : turnedOn)
+        if (!current.contains(id)) {
+            current.insert(id);
+            changed.insert(id);
+        }
+    if (!changed.isEmpty())
+        Q_EMIT flagsChanged(pane, changed);
+}
+
 void SelectionTracker::prune(PaneIdentifier pane, const QSet<QUuid> &displayedIds)
 {
     QSet<QUuid> &current = selected(pane);

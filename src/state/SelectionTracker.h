@@ -28,6 +28,10 @@ public:
     void updateSelection(const QSet<FileItem> &selectedFiles, const QHash<QString, QUuid> &fileToDisplay,
                          PaneIdentifier pane);
 
+    // Sets the flags of a few items on or off; only flags that change are
+    // announced. The cost follows the number of ids given.
+    void changeFlags(PaneIdentifier pane, const QSet<QUuid> &turnedOn, const QSet<QUuid> &turnedOff);
+
     // Forgets the flags of items no longer on screen, so the tracker does not
     // grow with every reload (display ids are new for each listing).
     void prune(PaneIdentifier pane, const QSet<QUuid> &displayedIds);

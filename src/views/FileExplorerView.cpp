@@ -4,15 +4,28 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/InfoSheetRequests.h"
 #include "explorer/PaneCommandHandlers.h"
+#include "explorer/PaneFileCommands.h"
 #include "explorer/PaneSelectionController.h"
+#include "views/explorer/EmptyFolderView.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
+#include "views/explorer/FileCommandPrompts.h"
+#include "views/explorer/FileConflictDialog.h"
+#include "views/explorer/FolderErrorView.h"
+#include "views/explorer/NoFolderView.h"
+#include "views/explorer/PaneContextMenus.h"
+#include "views/explorer/PaneDragDrop.h"
+#include "views/explorer/PaneHeaderBar.h"
+#include "views/explorer/PaneStatusBar.h"
 #include "views/explorer/PathBreadcrumb.h"
+#include "views/explorer/SelectionSummaryBar.h"
 #include "views/info/FileInfoView.h"
 #include "views/info/MetadataEditorView.h"
+#include "views/style/Labels.h"
 
 #include "state/AppState.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFrame>
@@ -40,19 +53,16 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     m_state = new ExplorerPaneState(appState, pane, this);
     m_selection = new PaneSelectionController(*m_state, this);
     m_model = new DisplayItemModel(*m_state, appState.selectionTracker(), this);
-    new PaneCommandHandlers(*m_state, *m_selection, this);
+    m_fileCommands = new PaneFileCommands(*m_state, this);
+    m_fileCommands->setPrompts(FileCommandPrompts::forPane(this));
+    new PaneCommandHandlers(*m_state, *m_selection, *m_fileCommands, this);
     auto *infoRequests = new InfoSheetRequests(*m_state, this);
     connect(infoRequests, &InfoSheetRequests::fileInfoRequested, this, &FileExplorerView::showFileInfo);
     connectImageServices();
 
-    m_headerRow = new QWidget(this);
-    auto *headerLayout = new QHBoxLayout(m_headerRow);
-    headerLayout->setContentsMargins(12, 8, 12, 8);
-    m_breadcrumb = new PathBreadcrumb(m_headerRow);
-    headerLayout->addWidget(m_breadcrumb, 1);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    m_header = new PaneHeaderBar(*m_state, *m_selection, this);
+    m_header->setIndexEditorAvailable(true);
+    connect(m_header, &PaneHeaderBar::indexEditorRequested, this, &FileExplorerView::showIndexEditor);
 
     m_content = new QStackedWidget(this);
     auto *progressPage = new QWidget(m_content);
@@ -63,30 +73,55 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
     progressBar->setMaximumWidth(160);
     progressLayout->addWidget(progressBar, 0, Qt::AlignCenter);
     m_progress = progressPage;
-    m_message = new QLabel(m_content);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
+    m_noFolder = new NoFolderView(m_content);
+    m_empty = new EmptyFolderView(m_content);
+    m_errorView = new FolderErrorView(m_content);
     m_grid = new ExplorerGridView(*m_state, *m_selection, *m_model, m_content);
-    m_list = new ExplorerListView(*m_selection, *m_model, m_content);
-    for (QWidget *page : {m_progress, static_cast<QWidget *>(m_message), static_cast<QWidget *>(m_grid),
-                          static_cast<QWidget *>(m_list)})
+    m_list = new ExplorerListView(*m_state, *m_selection, *m_model, m_content);
+    for (QWidget *page :
+         {m_progress, static_cast<QWidget *>(m_noFolder), static_cast<QWidget *>(m_empty),
+          static_cast<QWidget *>(m_errorView), static_cast<QWidget *>(m_grid), static_cast<QWidget *>(m_list)})
         m_content->addWidget(page);
+    m_summaryBar = new SelectionSummaryBar(*m_state, this);
+    m_statusBar = new PaneStatusBar(*m_state, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_headerRow);
-    layout->addWidget(divider);
+    layout->addWidget(m_header);
+    layout->addWidget(Style::divider(this));
     layout->addWidget(m_content, 1);
+    layout->addWidget(m_summaryBar);
+    layout->addWidget(Style::divider(this));
+    layout->addWidget(m_statusBar);
 
     // Any press inside the pane makes it the active one.
-    for (QWidget *watched : {static_cast<QWidget *>(this), m_headerRow, m_grid->viewport(), m_list->viewport(),
-                             static_cast<QWidget *>(m_message), m_progress})
+    for (QWidget *watched :
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_header), m_grid->viewport(), m_list->viewport(),
+          static_cast<QWidget *>(m_noFolder), static_cast<QWidget *>(m_empty), static_cast<QWidget *>(m_errorView),
+          m_progress, static_cast<QWidget *>(m_summaryBar), static_cast<QWidget *>(m_statusBar)})
         watched->installEventFilter(this);
 
+    auto *dragDrop = new PaneDragDrop(*m_state, *m_fileCommands, *m_model, this);
+    dragDrop->attachItemView(m_grid);
+    dragDrop->attachItemView(m_list);
+    dragDrop->attachDropTarget(m_empty);
+    m_menus = new PaneContextMenus(
+        *m_state, *m_selection, *m_fileCommands, [this](const DisplayItem &item) { showFileInfo(item); }, this);
+    m_menus->attachItemView(m_grid);
+    m_menus->attachItemView(m_list);
+    m_menus->attachBackground(m_empty);
+
+    connect(m_noFolder, &NoFolderView::openFolderRequested, m_header, &PaneHeaderBar::openFolderPanel);
+    connect(m_errorView, &FolderErrorView::retryRequested, m_state, &ExplorerPaneState::loadFiles);
+    connect(m_empty, &EmptyFolderView::newFolderRequested, m_fileCommands, &PaneFileCommands::createNewFolder);
+    connect(m_empty, &EmptyFolderView::pasteRequested, m_fileCommands, &PaneFileCommands::pasteFiles);
+    connect(&appState.selectionState(), &SelectionState::changed, this, &FileExplorerView::updateEmptyFolderActions);
+    connect(m_fileCommands, &PaneFileCommands::busyChanged, this, &FileExplorerView::updateEmptyFolderActions);
+    connect(m_fileCommands, &PaneFileCommands::conflictDialogRequested, this, &FileExplorerView::showConflictDialog);
+    updateEmptyFolderActions();
+
     m_shownPath = m_state->path();
-    m_breadcrumb->setPath(m_shownPath);
     NavigationState &navigation = appState.navigationState();
     connect(&navigation,
             pane == PaneIdentifier::right ? &NavigationState::rightPanePathChanged
@@ -100,12 +135,20 @@ FileExplorerView::FileExplorerView(AppState &appState, PaneIdentifier pane, QWid
         if (m_state->isActivePane() != m_wasActive) {
             m_wasActive = !m_wasActive;
             update();
+            // A pane made active by other means than a click in it (the other
+            // pane was hidden) takes the keys from the other pane; focus
+            // elsewhere (a text field) is left where it is.
+            QWidget *focus = QApplication::focusWidget();
+            FileExplorerView *owner = nullptr;
+            for (QWidget *w = focus; w && !owner; w = w->parentWidget())
+                owner = qobject_cast<FileExplorerView *>(w);
+            if (m_wasActive && (!focus || (owner && owner != this)))
+                takeFocus();
         }
     });
-    connect(m_breadcrumb, &PathBreadcrumb::navigateRequested, m_state,
-            [this](const QString &folder) { m_state->setPath(folder); });
     connect(m_state, &ExplorerPaneState::contentStateChanged, this, &FileExplorerView::updateContent);
     connect(m_state, &ExplorerPaneState::viewModeChanged, this, &FileExplorerView::updateContent);
+    connect(m_state, &ExplorerPaneState::displayItemsChanged, this, &FileExplorerView::updateContent);
     updateContent();
 }
 
@@ -114,6 +157,39 @@ FileExplorerView::~FileExplorerView() = default;
 QWidget *FileExplorerView::currentContent() const
 {
     return m_content->currentWidget();
+}
+
+PathBreadcrumb &FileExplorerView::breadcrumb() const
+{
+    return m_header->breadcrumb();
+}
+
+QWidget &FileExplorerView::headerRow() const
+{
+    return *m_header;
+}
+
+void FileExplorerView::updateEmptyFolderActions()
+{
+    const bool idle = !m_fileCommands->isBusy();
+    m_empty->setActionsEnabled(idle, idle && !m_appState.selectionState().clipboard().isEmpty());
+}
+
+void FileExplorerView::showConflictDialog()
+{
+    if (m_conflictDialog)
+        m_conflictDialog->close();
+    auto *dialog = new FileConflictDialog(m_fileCommands->pendingConflicts(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_conflictDialog = dialog;
+    QPointer<PaneFileCommands> commands(m_fileCommands);
+    connect(dialog, &FileConflictDialog::resolved, this, [commands](FileSystemService::ConflictResolution resolution) {
+        if (!commands)
+            return;
+        commands->setShowConflictDialog(false);
+        commands->resolveConflicts(resolution);
+    });
+    dialog->open();
 }
 
 void FileExplorerView::showFileInfo(const DisplayItem &item)
@@ -137,24 +213,44 @@ void FileExplorerView::pathChanged(const QString &path)
     if (path == m_shownPath)
         return;
     m_shownPath = path;
-    m_breadcrumb->setPath(path);
+    m_focusWhenShown = true;
     m_state->loadFiles();
 }
 
 void FileExplorerView::updateContent()
 {
+    // The grid or list gives up the focus while the progress or a message
+    // shows; it takes it back once the items show again.
+    if (m_content->currentWidget() && m_content->currentWidget()->hasFocus())
+        m_focusWhenShown = true;
     if (m_state->isLoading()) {
         m_content->setCurrentWidget(m_progress);
     } else if (m_state->error()) {
-        m_message->setText(*m_state->error());
-        m_content->setCurrentWidget(m_message);
+        m_errorView->setError(*m_state->error());
+        m_content->setCurrentWidget(m_errorView);
+    } else if (m_state->path().isEmpty()) {
+        m_content->setCurrentWidget(m_noFolder);
+    } else if (m_state->displayItems().isEmpty()) {
+        m_content->setCurrentWidget(m_empty);
     } else {
         QWidget *items = m_state->viewMode() == ViewMode::grid ? static_cast<QWidget *>(m_grid) : m_list;
         const bool hadFocus = m_content->currentWidget() && m_content->currentWidget()->hasFocus();
         m_content->setCurrentWidget(items);
-        if (hadFocus)
+        if (hadFocus || (m_focusWhenShown && m_state->isActivePane()))
             items->setFocus();
+        // Before the first listing has started, the folder is still to come.
+        if (m_hasLoaded || m_state->path().isEmpty())
+            m_focusWhenShown = false;
     }
+}
+
+void FileExplorerView::takeFocus()
+{
+    QWidget *shown = m_content->currentWidget();
+    if (shown == m_grid || shown == m_list)
+        shown->setFocus();
+    else
+        m_focusWhenShown = true; // once the folder has loaded
 }
 
 void FileExplorerView::showEvent(QShowEvent *event)
@@ -193,10 +289,12 @@ void FileExplorerView::connectImageServices()
         [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); });
     connect(m_state, &ExplorerPaneState::listingApplied, this, [this] {
         QStringList paths;
+        // Only what the cells show: a pair's RAW half never appears in the
+        // grid (the photo stands for both), so it is not decoded ahead.
         for (const DisplayItem &item : m_state->displayItems()) {
-            for (const FileItem &file : item.files())
-                if (isImage(file.fileType))
-                    paths.append(file.path);
+            const FileItem &shown = item.primaryFile();
+            if (isImage(shown.fileType))
+                paths.append(shown.path);
             if (paths.size() >= preloadLimit)
                 break;
         }

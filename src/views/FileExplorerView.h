@@ -5,18 +5,31 @@
 
 #include <QWidget>
 
+#include "views/explorer/FileConflictDialog.h"
+
+#include <QPointer>
+
 class AppState;
 class DisplayItemModel;
+class EmptyFolderView;
 class ExplorerGridView;
 class ExplorerListView;
 class ExplorerPaneState;
+class FolderErrorView;
+class NoFolderView;
+class PaneContextMenus;
+class PaneFileCommands;
+class PaneHeaderBar;
 class PaneSelectionController;
+class PaneStatusBar;
 class PathBreadcrumb;
-class QLabel;
 class QStackedWidget;
+class SelectionSummaryBar;
 
 // One explorer pane: the folder of `pane` (NavigationState) shown as a
-// thumbnail grid or a list, with the path breadcrumb above it. The pane lists
+// thumbnail grid or a list, under the header bar and above the selection
+// summary and the status bar. Without a folder, with nothing to show or after
+// a failed listing it shows a placeholder instead of the items. The pane lists
 // its folder when it is first shown and whenever its folder changes, re-derives
 // what it shows when the file-type filter changes, and keeps the selection of
 // `pane` (SelectionState) in step with clicks, keys and the rubber band.
@@ -35,12 +48,20 @@ public:
     DisplayItemModel &model() const { return *m_model; }
     ExplorerGridView &gridView() const { return *m_grid; }
     ExplorerListView &listView() const { return *m_list; }
-    PathBreadcrumb &breadcrumb() const { return *m_breadcrumb; }
-    // The row above the content; the header's other controls are added here.
-    QWidget &headerRow() const { return *m_headerRow; }
-    // The text shown when the folder cannot be listed.
-    QLabel &messageLabel() const { return *m_message; }
-    // The widget the pane shows right now (progress, message, grid or list).
+    PaneFileCommands &fileCommands() const { return *m_fileCommands; }
+    PaneContextMenus &contextMenus() const { return *m_menus; }
+    PathBreadcrumb &breadcrumb() const;
+    PaneHeaderBar &headerBar() const { return *m_header; }
+    // The row above the content.
+    QWidget &headerRow() const;
+    NoFolderView &noFolderView() const { return *m_noFolder; }
+    EmptyFolderView &emptyFolderView() const { return *m_empty; }
+    FolderErrorView &errorView() const { return *m_errorView; }
+    PaneStatusBar &statusBar() const { return *m_statusBar; }
+    SelectionSummaryBar &summaryBar() const { return *m_summaryBar; }
+    // The conflict dialog while it is shown.
+    FileConflictDialog *conflictDialog() const { return m_conflictDialog; }
+    // The widget the pane shows right now (progress, a placeholder, grid or list).
     QWidget *currentContent() const;
 
     // Presents the "File Info" sheet of an item over the pane's window. The
@@ -60,20 +81,33 @@ private:
     void connectImageServices();
     void pathChanged(const QString &path);
     void updateContent();
+    void updateEmptyFolderActions();
+    void showConflictDialog();
+    // Gives the keyboard focus to what the pane shows (the grid or the list).
+    void takeFocus();
 
     AppState &m_appState;
     const PaneIdentifier m_pane;
     ExplorerPaneState *m_state = nullptr;
     PaneSelectionController *m_selection = nullptr;
     DisplayItemModel *m_model = nullptr;
-    QWidget *m_headerRow = nullptr;
-    PathBreadcrumb *m_breadcrumb = nullptr;
+    PaneFileCommands *m_fileCommands = nullptr;
+    PaneContextMenus *m_menus = nullptr;
+    PaneHeaderBar *m_header = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_progress = nullptr;
-    QLabel *m_message = nullptr;
+    NoFolderView *m_noFolder = nullptr;
+    EmptyFolderView *m_empty = nullptr;
+    FolderErrorView *m_errorView = nullptr;
+    SelectionSummaryBar *m_summaryBar = nullptr;
+    PaneStatusBar *m_statusBar = nullptr;
+    QPointer<FileConflictDialog> m_conflictDialog;
     ExplorerGridView *m_grid = nullptr;
     ExplorerListView *m_list = nullptr;
     QString m_shownPath;
     bool m_hasLoaded = false;
     bool m_wasActive = false;
+    // Set at launch and by a folder change: once the folder is shown, the
+    // active pane takes the keyboard focus, so arrow keys work at once.
+    bool m_focusWhenShown = true;
 };

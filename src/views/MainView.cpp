@@ -112,6 +112,17 @@ void MainView::applyLayout(LayoutMode mode)
         m_rightPane = addPart(m_paneFactory(PaneIdentifier::right), explorerBesidePreviewMinimumWidth);
         break;
     }
+    // The two panes start with equal shares of the width and grow alike,
+    // whatever their contents would like (a long path in one pane); only the
+    // user's drag of the divider makes them differ.
+    for (int i = 0; mode == LayoutMode::dualExplorer && i < m_layoutSplitter->count(); ++i) {
+        m_layoutSplitter->setStretchFactor(i, 1);
+        QSizePolicy policy = m_layoutSplitter->widget(i)->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        m_layoutSplitter->widget(i)->setSizePolicy(policy);
+    }
+    if (mode == LayoutMode::dualExplorer)
+        m_layoutSplitter->setSizes({equalShare, equalShare});
     m_detailColumn->layout()->addWidget(m_layoutSplitter);
     makeShownPaneActive(mode);
 }

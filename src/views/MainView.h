@@ -53,6 +53,9 @@ public:
     static constexpr int explorerMinimumWidth = 400;
     static constexpr int explorerBesidePreviewMinimumWidth = 350;
     static constexpr int previewMinimumWidth = 400;
+    // The starting size of both panes of the dual layout: equal values share
+    // the width evenly, whatever it turns out to be.
+    static constexpr int equalShare = 100000;
 
     // Which panes a layout shows.
     static bool showsPane(LayoutMode mode, PaneIdentifier pane);

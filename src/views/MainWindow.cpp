@@ -1,7 +1,10 @@
 #include "views/MainWindow.h"
 
 #include "state/AppState.h"
+#include "views/MainMenuBar.h"
+#include "views/MainToolbar.h"
 #include "views/SettingsWindow.h"
+#include "views/explorer/FileCommandPrompts.h"
 #include "views/layers/MainLayerHost.h"
 
 #include <QApplication>
@@ -18,10 +21,18 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     setCentralWidget(m_mainView);
     m_layerHost = new MainLayerHost(appState, m_mainView->detailColumn(), std::move(layerFactories), this);
 
-    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    QAction *preferences = editMenu->addAction(QStringLiteral("Preferences…"), this, &MainWindow::showSettings);
-    preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setMenuRole(QAction::PreferencesRole);
+    m_menus = new MainMenuBar(
+        appState, menuBar(), [this] { showSettings(); }, [this] { close(); }, this);
+    m_toolbar = new MainToolbar(
+        appState, m_menus->searchAction(), [this] { showSettings(); }, this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    // The panes answer "getInfo" with the information sheet.
+    m_menus->setCommandAvailable(MainMenuBar::Command::getInfo, true);
+    setUnifiedTitleAndToolBarOnMac(true);
+    connect(&appState.undoService(), &UndoService::alertRequested, this,
+            [this](const QString &message, const QString &informativeText) {
+                FileCommandPrompts::showAlert(this, message, informativeText);
+            });
 }
 
 void MainWindow::showSettings()

@@ -6,12 +6,15 @@
 #include <QMainWindow>
 
 class AppState;
+class MainMenuBar;
+class MainToolbar;
 class MainLayerHost;
 class SettingsWindow;
 
 // The one main window: titled "Quorvela", never smaller than 1200 by 700, with
-// the MainView as its content. Closing it quits the application, even while
-// another window is open.
+// the menus, the toolbar and the MainView as its content. Closing it (or File >
+// Quit) quits the application, even while another window is open. A failed
+// undo or redo is shown here as a warning.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     // Shows the Settings window, creating it on first use.
     void showSettings();
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
+    MainMenuBar *menus() const { return m_menus; }
+    MainToolbar *toolbar() const { return m_toolbar; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -37,5 +42,7 @@ private:
     AppState &m_appState;
     SettingsWindow *m_settingsWindow = nullptr;
     MainView *m_mainView = nullptr;
+    MainMenuBar *m_menus = nullptr;
+    MainToolbar *m_toolbar = nullptr;
     MainLayerHost *m_layerHost = nullptr;
 };

@@ -94,6 +94,75 @@ private Q_SLOTS:
         QCOMPARE(item.size, 1);
     }
 
+    // The name is the last component of the cleaned path, also for a path
+    // with a trailing slash; the root is named "/".
+    void nameOfPathsWithTrailingSlash()
+    {
+        const QString folder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("Trip")));
+        const FileItem trip(folder + QStringLiteral("/"));
+        QCOMPARE(trip.name, QStringLiteral("Trip"));
+        QCOMPARE(trip.path, folder);
+        QCOMPARE(trip.fileType, FileType::directory);
+
+        const FileItem photo(m_dir.filePath(QStringLiteral("a.jpg/")));
+        QCOMPARE(photo.name, QStringLiteral("a.jpg"));
+        QCOMPARE(photo.fileType, FileType::photo);
+
+        const FileItem root(QStringLiteral("/"));
+        QCOMPARE(root.name, QStringLiteral("/"));
+        QCOMPARE(root.path, QStringLiteral("/"));
+        QVERIFY(root.isDirectory);
+    }
+
+    // QJsonObject writes its keys sorted; the item's own text keeps the
+    // declared order and reads back.
+    void jsonTextKeepsTheKeyOrder()
+    {
+        const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("q \"x\".jpg")), "12");
+        const FileItem item(path);
+        const QByteArray text = item.toJsonText();
+        QStringList keys;
+        qsizetype at = 0;
+        for (const char *key : {"id", "url", "name", "isDirectory", "size", "modificationDate", "fileType"}) {
+            const qsizetype found = text.indexOf(QByteArray("\"") + key + "\":", at);
+            QVERIFY2(found > at, key);
+            at = found;
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(document.object(), item.toJson());
+        const std::optional<FileItem> back = FileItem::fromJson(document.object());
+        QVERIFY(back);
+        QCOMPARE(back->name, item.name);
+
+        FileItem undated = item;
+        undated.modificationDate = QDateTime();
+        QVERIFY(undated.toJsonText().contains("\"modificationDate\":null,\"fileType\":\"photo\"}"));
+    }
+
+    // The date is kept as a count; it converts to and from QDateTime and
+    // orders a missing date before every date.
+    void modificationDateConversions()
+    {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+        FileItem item;
+        item.modificationDate = when;
+        QCOMPARE(item.modificationDate.toMSecsSinceEpoch(), when.toMSecsSinceEpoch());
+        const QDateTime local = item.modificationDate;
+        QCOMPARE(local, when);
+        QCOMPARE(local.timeSpec(), Qt::LocalTime);
+        QVERIFY(FileTime() < item.modificationDate);
+        QVERIFY(!QDateTime(FileTime()).isValid());
+        FileItem copy = item;
+        copy.metadata = FileMetadata{};
+        copy.metadata->iso = 100;
+        QVERIFY(!item.metadata);
+        FileItem again = copy;
+        again.metadata->iso = 200;
+        QCOMPARE(copy.metadata->iso, 100);
+    }
+
     void jsonRoundTrip()
     {
         const QString path = TestFiles::createFile(m_dir.filePath(QStringLiteral("r.CR2")), "raw");

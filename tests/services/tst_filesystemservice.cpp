@@ -1,5 +1,7 @@
 #include "services/FileSystemService.h"
 
+#include "platform/FileNames.h"
+
 #include "FileFaults.h"
 #include "support/TestFiles.h"
 
@@ -10,6 +12,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +99,7 @@ private Q_SLOTS:
             QCOMPARE(item.size, item.isDirectory ? 0 : info.size());
             QCOMPARE(item.fileType, detectFileType(item.path));
             // The same instant and the same local wall time as the file's own date.
-            QCOMPARE(item.modificationDate, info.lastModified());
+            QCOMPARE(item.modificationDate.toDateTime(), info.lastModified());
             QCOMPARE(item.modificationDate.toLocalTime().toString(Qt::ISODateWithMs),
                      info.lastModified().toString(Qt::ISODateWithMs));
             QVERIFY(!item.id.isNull());
@@ -119,6 +122,124 @@ private Q_SLOTS:
         QVERIFY(!listing.ok());
         QCOMPARE(listing.error->systemError, errnum);
         QVERIFY(listing.error->message.contains(qt_error_string(errnum)));
+    }
+
+    // Every entry is an item of the plain read, whatever it is; the pane's
+    // listing keeps folders and regular files only (a pipe named x.jpg would
+    // block the thumbnail reader that opens it).
+    void readDirectoryGivesEveryEntry()
+    {
+        const QString folder = TestFiles::createFolder(path("all"));
+        TestFiles::createFile(folder + "/a.jpg", "x");
+        TestFiles::createFolder(folder + "/sub");
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/dangling.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
+        const FileResult<QList<FileItem>> read = FileSystemService::readDirectory(folder);
+        QVERIFY(read.ok());
+        QStringList all = names(read.value);
+        all.sort();
+        QCOMPARE(all, (QStringList{"a.jpg", "dangling.jpg", "pipe.jpg", "sub"}));
+        for (const FileItem &item : read.value) {
+            if (item.name == QStringLiteral("dangling.jpg")) {
+                QVERIFY(!item.isDirectory);
+                QCOMPARE(item.size, 0);
+                QVERIFY(!item.modificationDate.isValid());
+                QCOMPARE(item.fileType, FileType::photo);
+            }
+        }
+        const FileResult<QList<FileItem>> listing = m_service.listDirectory(folder, FileTypeFilter::all);
+        QCOMPARE(names(listing.value), (QStringList{"sub", "a.jpg"}));
+    }
+
+    // A name that is not valid UTF-8 next to the look-alike spelled with
+    // replacement characters: both are listed as different items, and no
+    // command on the undecodable one ever reaches the look-alike.
+    void undecodableNameNextToItsLookAlike()
+    {
+        const QString folder = TestFiles::createFolder(path("names"));
+        const QByteArray badBytes = QFile::encodeName(folder) + "/bad\xff\xfe.jpg";
+        const QString lookAlike = folder + QStringLiteral("/bad\uFFFD\uFFFD.jpg");
+        {
+            const int fd = ::open(badBytes.constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "bad", 3), ssize_t(3));
+            ::close(fd);
+        }
+        TestFiles::createFile(lookAlike, "look-alike");
+        const auto badExists = [&] {
+            struct stat st;
+            return ::stat(badBytes.constData(), &st) == 0;
+        };
+
+        const FileResult<QList<FileItem>> listing = m_service.listDirectory(folder, FileTypeFilter::all);
+        QVERIFY(listing.ok());
+        QCOMPARE(listing.value.size(), 2);
+        const FileItem *badItem = nullptr;
+        for (const FileItem &item : listing.value)
+            if (item.path != lookAlike)
+                badItem = &item;
+        QVERIFY(badItem);
+        QVERIFY(badItem->name != QStringLiteral("bad\uFFFD\uFFFD.jpg"));
+        QCOMPARE(badItem->size, 3);
+        QCOMPARE(badItem->fileType, FileType::photo);
+        QCOMPARE(FileNames::printable(badItem->name), QStringLiteral("bad\\xFF\\xFE.jpg"));
+
+        const QString expected = QStringLiteral("“bad\\xFF\\xFE.jpg” cannot be used: its name is not valid UTF-8. "
+                                                "Rename it in the file manager.");
+        const FileSystemService::TrashResult trashed = m_service.moveItemsToTrash({*badItem});
+        QVERIFY(!trashed.ok());
+        QVERIFY(trashed.error->is(FileOperationError::unrepresentableName));
+        QCOMPARE(trashed.error->message, expected);
+        QVERIFY(trashed.trashed.isEmpty());
+
+        const QString destination = TestFiles::createFolder(path("elsewhere"));
+        for (const Resolution resolution : {Resolution::keepBoth, Resolution::replace}) {
+            const FileSystemService::TransferResult copied =
+                m_service.copyFiles({badItem->path}, destination, resolution);
+            QVERIFY(!copied.ok());
+            QCOMPARE(copied.error->message, expected);
+            const FileSystemService::TransferResult moved =
+                m_service.moveFiles({badItem->path}, destination, resolution);
+            QVERIFY(!moved.ok());
+        }
+        QVERIFY(TestFiles::entryNames(destination).isEmpty());
+        QVERIFY(badExists());
+        QCOMPARE(TestFiles::readAll(lookAlike), QByteArray("look-alike"));
+
+        // A folder with such a name is not created into either.
+        QVERIFY(!m_service.createFolder(badItem->path, "x").ok());
+
+        // The look-alike itself is an ordinary file.
+        QVERIFY(m_service.moveToTrash({lookAlike}).ok());
+        QVERIFY(!QFileInfo::exists(lookAlike));
+        QVERIFY(badExists());
+    }
+
+    void fileNamesDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("representable");
+        QTest::addColumn<QString>("printable");
+        QTest::newRow("ascii") << QByteArray("a.jpg") << true << "a.jpg";
+        QTest::newRow("utf-8") << QByteArray("\xc3\xbc.jpg") << true << QString::fromUtf8("\xc3\xbc.jpg");
+        QTest::newRow("replacement chars") << QByteArray("\xef\xbf\xbd") << true << QStringLiteral("\uFFFD");
+        QTest::newRow("stray bytes") << QByteArray("a\xff\xfe") << false << "a\\xFF\\xFE";
+        QTest::newRow("cut sequence") << QByteArray("\xc3") << false << "\\xC3";
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false << "\\xC0\\xAF";
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\xbf") << false << "\\xED\\xB3\\xBF";
+        QTest::newRow("valid then stray")
+            << QByteArray("\xc3\xbc\x80") << false << QString::fromUtf8("\xc3\xbc") + "\\x80";
+    }
+    void fileNamesDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, representable);
+        QFETCH(QString, printable);
+        const QString name = FileNames::decode(bytes);
+        QCOMPARE(FileNames::isRepresentable(name), representable);
+        QCOMPARE(FileNames::printable(name), printable);
+        if (representable)
+            QCOMPARE(QFile::encodeName(name), bytes);
     }
 
     void listDirectoryOnWorkerThreads()

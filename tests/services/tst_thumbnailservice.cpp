@@ -3,6 +3,7 @@
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
+#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
@@ -76,6 +77,53 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
+    // Cells on screen go ahead of preloads, and a new preload drops the
+    // decodes of the previous one that have not started, except those a
+    // cell has asked for meanwhile.
+    void shownThumbnailsGoFirstAndStalePreloadsAreDropped()
+    {
+        const int threads = std::max(1, QThread::idealThreadCount());
+        QSemaphore gate;
+        QMutex mutex;
+        QStringList decoded;
+        ThumbnailService service(100, QSize(200, 200), [&](const QString &file, int) {
+            const QString name = QFileInfo(file).fileName();
+            if (name.startsWith(QLatin1String("busy")))
+                gate.acquire();
+            QMutexLocker lock(&mutex);
+            decoded.append(name);
+            return QImage(4, 4, QImage::Format_RGB32);
+        });
+        const auto files = [&](const QString &prefix, int count) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list.append(TestFiles::createFile(path(QStringLiteral("order/%1%2.jpg").arg(prefix).arg(i)), "x"));
+            return list;
+        };
+        // Every worker busy; five preloads wait behind them.
+        const QFuture<int> first = service.preloadThumbnails(files("busy", threads) + files("old", 5));
+        QTRY_COMPARE(await(service.inProgressCount()), threads + 5);
+        // A cell asks for one of the waiting preloads and for a new file.
+        const QFuture<std::optional<QImage>> wantedOld = service.thumbnail(path("order/old0.jpg"));
+        const QFuture<std::optional<QImage>> shown = service.thumbnail(files("shown", 1).first());
+        // A new folder: its preload replaces the old one.
+        const QFuture<int> second = service.preloadThumbnails(files("new", 2));
+        gate.release(threads);
+        QCOMPARE(await(first), threads + 5);
+        QCOMPARE(await(second), 2);
+        QVERIFY(await(shown));
+        QVERIFY(await(wantedOld));
+        QMutexLocker lock(&mutex);
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(!decoded.contains(QStringLiteral("old%1.jpg").arg(i)), qPrintable(decoded.join(u' ')));
+        QVERIFY(decoded.contains(QStringLiteral("old0.jpg")));
+        // The shown file was decoded before any of the new folder's preloads.
+        const qsizetype shownAt = decoded.indexOf(QStringLiteral("shown0.jpg"));
+        QVERIFY(shownAt >= 0);
+        QVERIFY(shownAt < decoded.indexOf(QStringLiteral("new0.jpg")));
+        QVERIFY(shownAt < decoded.indexOf(QStringLiteral("new1.jpg")));
+    }
+
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
     void tenSimultaneousRequestsCauseOneDecode()

@@ -7,6 +7,13 @@
 
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 class AppStateTest : public QObject
 {
     Q_OBJECT
@@ -131,6 +138,9 @@ private Q_SLOTS:
         const QString folder = TestFiles::createFolder(m_dir.filePath(QStringLiteral("pane")));
         UserDefaults::store().setValue(QStringLiteral("sessionLeftPaneBookmark"), folder);
         UserDefaults::store().setValue(QStringLiteral("sessionLayoutMode"), QStringLiteral("explorerPreviewRight"));
+        // A readable template list: only a first run (or damaged data) makes
+        // the template store write its built-in templates while it loads.
+        UserDefaults::store().setValue(QStringLiteral("savedTemplatesV2"), QByteArray("[]"));
         const auto before = settingsSnapshot();
         AppState state;
         state.saveAISettings(); // before the event loop ran: stores nothing
@@ -162,11 +172,24 @@ private Q_SLOTS:
         TestFiles::createFile(folder + QStringLiteral("/a.txt"));
         TestFiles::createFile(folder + QStringLiteral("/.hidden.jpg"));
         TestFiles::createFolder(folder + QStringLiteral("/sub"));
+        // Entries that are no plain files are items too: a link that leads
+        // nowhere, a pipe, a socket.
+        QVERIFY(QFile::link(folder + QStringLiteral("/nowhere"), folder + QStringLiteral("/dangling.jpg")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(folder + QStringLiteral("/socket"));
+        QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(socketFd);
         QStringList names;
         for (const FileItem &item : AppState::listDirectoryItems(folder))
             names.append(item.name);
         names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral("sub")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.jpg"), QStringLiteral("dangling.jpg"),
+                                     QStringLiteral("pipe"), QStringLiteral("socket"), QStringLiteral("sub")}));
         QVERIFY(AppState::listDirectoryItems(folder + QStringLiteral("/missing")).isEmpty());
     }
 };

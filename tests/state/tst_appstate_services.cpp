@@ -29,8 +29,9 @@ private Q_SLOTS:
     {
         AppState state;
         const QStringList &order = state.constructionOrder();
-        const QStringList expected{"SelectionTracker", "FileSystemService",    "PairingService", "UndoService",
-                                   "DirectoryWatcher", "OllamaProcessManager", "OllamaService",  "LLMProviderFactory"};
+        const QStringList expected{"SelectionTracker",     "FileSystemService", "PairingService",    "TemplateService",
+                                   "SearchService",        "CommandService",    "UndoService",       "DirectoryWatcher",
+                                   "OllamaProcessManager", "OllamaService",     "LLMProviderFactory"};
         qsizetype previous = -1;
         for (const QString &name : expected) {
             const qsizetype index = order.indexOf(name);
@@ -43,6 +44,11 @@ private Q_SLOTS:
         QCOMPARE(state.providerFactory().processManager(), &state.ollamaProcessManager());
         QCOMPARE(state.ollamaService().processManager(), &state.ollamaProcessManager());
         QCOMPARE(state.ollamaProcessManager().status(), ProcessStatus());
+        // The template store is loaded while the state is built: a first run
+        // has the built-in templates, already stored under their key.
+        QCOMPARE(state.templateService().storageKey(), QStringLiteral("savedTemplatesV2"));
+        QCOMPARE(state.templateService().templates().size(), 6);
+        QVERIFY(UserDefaults::store().contains(QStringLiteral("savedTemplatesV2")));
     }
 
     void watcherFollowsBothPanes()

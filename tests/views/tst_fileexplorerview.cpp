@@ -5,8 +5,10 @@
 #include "views/FileExplorerView.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/ExplorerListView.h"
+#include "views/explorer/FolderErrorView.h"
 #include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
+#include "views/explorer/NoFolderView.h"
 #include "views/explorer/PathBreadcrumb.h"
 
 #include "platform/NotificationHub.h"
@@ -17,10 +19,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
@@ -242,7 +246,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!state.isLoading());
         QVERIFY(state.displayItems().isEmpty());
-        QCOMPARE(pane->currentContent(), &pane->gridView());
+        QCOMPARE(pane->currentContent(), &pane->noFolderView());
     }
 
     void unlistableFolderShowsAMessage()
@@ -254,9 +258,9 @@ private Q_SLOTS:
         NotificationHub::instance().post(QStringLiteral("refreshFileExplorers"));
         QTRY_VERIFY(!state.isLoading());
         QVERIFY(state.error().has_value());
-        QCOMPARE(pane->currentContent(), &pane->messageLabel());
-        QVERIFY(!pane->messageLabel().text().isEmpty());
-        QCOMPARE(pane->messageLabel().textFormat(), Qt::PlainText);
+        QCOMPARE(pane->currentContent(), &pane->errorView());
+        QVERIFY(!pane->errorView().descriptionLabel()->text().isEmpty());
+        QCOMPARE(pane->errorView().descriptionLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(state.displayItems().size(), 2); // the earlier items stay behind the message
         QVERIFY(!state.folderStats());
         // Retry after the folder is back clears the error at once.
@@ -275,7 +279,7 @@ private Q_SLOTS:
         auto pane = makePane(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(pane->state().error().has_value());
-        QCOMPARE(pane->currentContent(), &pane->messageLabel());
+        QCOMPARE(pane->currentContent(), &pane->errorView());
     }
 
     void clicksWithModifiers()
@@ -335,6 +339,92 @@ private Q_SLOTS:
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centreOf(grid, 1));
         QCOMPARE(selectedNames(state), QStringList{"p1.jpg"});
         QCOMPARE(m_opened, QStringList{state.displayItems()[1].primaryFile().path});
+    }
+
+    // A Ctrl-click changes the selection in place; the selected ids and the
+    // row flags end exactly where a full recount would put them, pairs
+    // included (a pair stays selected while one of its files is).
+    void ctrlClicksInALargeSelectionKeepIdsAndFlagsExact()
+    {
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        auto pane = makePane(folder("toggle", {"IMG_1.JPG", "IMG_1.CR2", "b.jpg", "c.jpg", "Sub/"}));
+        ExplorerPaneState &state = pane->state();
+        const auto consistent = [&] {
+            if (state.selectedDisplayItemIDs() != state.index().displayIdsOf(state.selection()))
+                return false;
+            for (const DisplayItem &item : state.displayItems())
+                if (m_appState->selectionTracker().isSelected(item.id(), PaneIdentifier::left) !=
+                    state.selectedDisplayItemIDs().contains(item.id()))
+                    return false;
+            return true;
+        };
+        pane->selection().selectAllFiles();
+        QVERIFY(consistent());
+        const DisplayItem pair = itemNamed(state, "IMG_1");
+        pane->selection().handleItemClick(pair, Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), (QStringList{"b.jpg", "c.jpg"}));
+        QVERIFY(consistent());
+        pane->selection().handleItemClick(itemNamed(state, "b.jpg"), Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), QStringList{"c.jpg"});
+        QVERIFY(consistent());
+        // One half of the pair selected: toggling the pair swaps the halves,
+        // and the pair stays selected throughout.
+        state.setSelection({pair.files().first()});
+        pane->selection().handleItemClick(pair, Qt::ControlModifier);
+        QCOMPARE(selectedNames(state), QStringList{"IMG_1.CR2"});
+        QVERIFY(state.isSelected(pair));
+        QVERIFY(consistent());
+        pane->selection().handleItemClick(itemNamed(state, "Sub"), Qt::ControlModifier);
+        QVERIFY(consistent());
+        QCOMPARE(selectedNames(state), (QStringList{"IMG_1.CR2", "Sub"}));
+    }
+
+    // The list's own row selection is bound to the pane's through file ids:
+    // a selected single row carries the list's highlight, a pair row never
+    // does (its selection flag marks it), and a change of the list's own
+    // selection sets the pane's selection to exactly those rows' files.
+    void listRowSelectionIsBoundThroughFileIds()
+    {
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        auto pane = makePane(folder("listbinding", {"IMG_1.JPG", "IMG_1.CR2", "b.jpg", "c.jpg"}));
+        ExplorerPaneState &state = pane->state();
+        state.setViewMode(ViewMode::list);
+        ExplorerListView &list = pane->listView();
+        QItemSelectionModel &rows = *list.selectionModel();
+        const auto rowOf = [&](const QString &name) { return *state.index().rowOf(itemNamed(state, name).id()); };
+        const int pairRow = rowOf("IMG_1");
+        const int bRow = rowOf("b.jpg");
+        const int cRow = rowOf("c.jpg");
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(pane->model().index(bRow)).center());
+        QVERIFY(rows.isRowSelected(bRow));
+        QCOMPARE(rows.selectedRows().size(), 1);
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(pane->model().index(pairRow)).center());
+        QCOMPARE(selectedNames(state), (QStringList{"IMG_1.CR2", "IMG_1.JPG"}));
+        QVERIFY(!rows.isRowSelected(pairRow));
+        QVERIFY(rows.selectedRows().isEmpty());
+        QVERIFY(pane->model().index(pairRow).data(DisplayItemModel::SelectedRole).toBool());
+
+        // Ctrl-click adds a single row to the highlight, row by row.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.visualRect(pane->model().index(cRow)).center());
+        QVERIFY(rows.isRowSelected(cRow));
+        QVERIFY(!rows.isRowSelected(pairRow));
+
+        // The list's own selection written: exactly those rows' files.
+        QItemSelection chosen;
+        chosen.select(pane->model().index(bRow), pane->model().index(bRow));
+        chosen.select(pane->model().index(cRow), pane->model().index(cRow));
+        rows.select(chosen, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(selectedNames(state), (QStringList{"b.jpg", "c.jpg"}));
+
+        // A selection set while the grid shows is read when the list shows again.
+        state.setViewMode(ViewMode::grid);
+        state.setSelection({itemNamed(state, "b.jpg").primaryFile()});
+        state.setViewMode(ViewMode::list);
+        QVERIFY(rows.isRowSelected(bRow));
+        QVERIFY(!rows.isRowSelected(cRow));
     }
 
     void clickingAPairInTheListSelectsBothFiles()
@@ -411,6 +501,87 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Space);
         QCOMPARE(selectedNames(state), (QStringList{"p8.jpg", "p9.jpg"}));
         QCOMPARE(quickLook.size(), 0);
+    }
+
+    // Arrow keys work without a click first: the active pane holds the
+    // focus at launch and takes it back after each folder change.
+    void activePaneHoldsTheFocus()
+    {
+        const QString path = folder("focus", {"Inner/", "a.jpg"});
+        TestFiles::createFile(path + "/Inner/b.jpg", "x");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        layout->addWidget(field);
+        m_appState->navigationState().setLeftPanePath(path);
+        auto *pane = new FileExplorerView(*m_appState, PaneIdentifier::left, &window);
+        layout->addWidget(pane);
+        window.resize(640, 480);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(!pane->state().isLoading());
+        QTRY_VERIFY(pane->gridView().hasFocus());
+        QTest::keyClick(&pane->gridView(), Qt::Key_Right);
+        QCOMPARE(selectedNames(pane->state()), QStringList{"Inner"});
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        m_appState->navigationState().setLeftPanePath(path + "/Inner");
+        QTRY_COMPARE(shownNames(pane->state()), QStringList{"b.jpg"});
+        QTRY_VERIFY(pane->gridView().hasFocus());
+
+        // A reload keeps the focus in the pane, also in the list.
+        pane->state().setViewMode(ViewMode::list);
+        QTRY_VERIFY(pane->listView().hasFocus());
+        pane->state().loadFiles();
+        QTRY_VERIFY(!pane->state().isLoading());
+        QTRY_VERIFY(pane->listView().hasFocus());
+        m_appState->fileSystemService().waitForListings();
+    }
+
+    // A keyboard step scrolls its target into view with the least scroll:
+    // none while it shows, to the bottom edge going down, the top edge going up.
+    void keyboardStepsScrollTheTargetIntoView_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("grid") << true;
+        QTest::newRow("list") << false;
+    }
+    void keyboardStepsScrollTheTargetIntoView()
+    {
+        QFETCH(bool, grid);
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names.append(QStringLiteral("s%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        auto pane = makePane(folder(grid ? "scrollgrid" : "scrolllist", names), {500, 300});
+        ExplorerPaneState &state = pane->state();
+        if (!grid)
+            state.setViewMode(ViewMode::list);
+        QAbstractItemView &view = grid ? static_cast<QAbstractItemView &>(pane->gridView()) : pane->listView();
+        QTRY_VERIFY(state.gridItemsPerRow() >= 2 || !grid);
+        view.setFocus();
+        const auto selectedRow = [&state] {
+            for (int row = 0; row < state.displayItems().size(); ++row)
+                if (state.isSelected(state.displayItems()[row]))
+                    return row;
+            return -1;
+        };
+        const auto targetRect = [&] { return view.visualRect(view.model()->index(selectedRow(), 0)); };
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&view, Qt::Key_Down);
+            QVERIFY2(view.viewport()->rect().contains(targetRect()), qPrintable(QString::number(i)));
+        }
+        QVERIFY(view.verticalScrollBar()->value() > 0);
+        // Going down brought it just to the bottom edge.
+        QVERIFY(targetRect().bottom() > view.viewport()->height() - targetRect().height());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&view, Qt::Key_Up);
+            QVERIFY(view.viewport()->rect().contains(targetRect()));
+        }
+        QVERIFY(targetRect().top() < targetRect().height());
     }
 
     void arrowKeysInTheList()

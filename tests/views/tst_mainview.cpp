@@ -1,16 +1,20 @@
 #include "platform/UserDefaults.h"
 #include "state/AppState.h"
+#include "views/FileExplorerView.h"
 #include "views/MainView.h"
 #include "views/MainWindow.h"
+#include "views/explorer/PathBreadcrumb.h"
 #include "views/sidebar/SidebarView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(LayoutMode)
 Q_DECLARE_METATYPE(PaneIdentifier)
@@ -271,6 +275,42 @@ private Q_SLOTS:
         view->setSidebarVisible(true);
         QVERIFY(view->isSidebarVisible());
         QVERIFY(view->sidebar()->width() >= SidebarView::minimumColumnWidth);
+    }
+
+    // A long path in one pane neither widens it nor squeezes the other: the
+    // dual layout's panes share the width evenly until the user drags the
+    // divider, and the breadcrumb keeps within its pane.
+    void dualPanesShareTheWidthEvenly()
+    {
+        QTemporaryDir dir;
+        QString deep = dir.path();
+        for (int i = 0; i < 4; ++i) {
+            deep += QStringLiteral("/%1").arg(QString(60, QChar(u'a' + i)));
+            QVERIFY(QDir().mkpath(deep));
+        }
+        AppState appState;
+        appState.preferencesState().setLayoutMode(LayoutMode::dualExplorer);
+        appState.navigationState().setLeftPanePath(deep);
+        appState.navigationState().setRightPanePath(dir.path());
+        MainWindow window(
+            appState, [&appState](PaneIdentifier pane) -> QWidget * { return new FileExplorerView(appState, pane); });
+        window.resize(1400, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSplitter *splitter = window.mainView()->layoutSplitter();
+        auto *left = qobject_cast<FileExplorerView *>(splitter->widget(0));
+        auto *right = qobject_cast<FileExplorerView *>(splitter->widget(1));
+        QVERIFY(left && right);
+        QTRY_VERIFY(std::abs(left->width() - right->width()) <= 2);
+        QVERIFY(left->breadcrumb().width() <= left->width());
+        QVERIFY(left->breadcrumb().hiddenCount() > 0);
+        QVERIFY(left->breadcrumb().buttons().last()->isVisible());
+
+        // Growing the window keeps them even; the user's drag is kept.
+        window.resize(1600, 800);
+        QTRY_VERIFY(std::abs(left->width() - right->width()) <= 2 && left->width() > 500);
+        splitter->setSizes({splitter->width() / 3, splitter->width() * 2 / 3});
+        QTRY_VERIFY(right->width() > left->width() + 100);
     }
 
     void mainWindowHoldsTheMainView()

@@ -5,6 +5,7 @@
 #include "views/preferences/GeneralPreferencesView.h"
 #include "views/preferences/PreferencesView.h"
 #include "views/preferences/StoredPreference.h"
+#include "views/preferences/TemplatePreferencesView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,24 @@ private Q_SLOTS:
     {
         for (const QString &key : keys())
             UserDefaults::store().remove(key);
+    }
+
+    void templatesTabCountsAndResets()
+    {
+        AppState appState;
+        PreferencesView view(appState);
+        QCOMPARE(view.tabs()->tabText(3), QStringLiteral("Templates"));
+        auto *templates = view.findChild<TemplatePreferencesView *>();
+        QVERIFY(templates);
+        QCOMPARE(templates->counts(), (QStringList{"6", "4", "5"}));
+        TemplateService &service = appState.templateService();
+        service.removeTemplate(service.templates().first().id);
+        QCOMPARE(templates->counts(), (QStringList{"5", "3", "5"}));
+        const QUuid old = service.templates().first().id;
+        templates->resetTemplates();
+        QCOMPARE(templates->counts(), (QStringList{"6", "4", "5"}));
+        QVERIFY(service.templates().first().id != old);
+        QCOMPARE(TemplateService(QStringLiteral("savedTemplatesV2")).templates(), service.templates());
     }
 
     void freshInstallationShowsDefaultsAndWritesNothing()

@@ -53,6 +53,8 @@ ExplorerGridView::ExplorerGridView(ExplorerPaneState &state, PaneSelectionContro
         if (!scrolling)
             requestVisibleThumbnails();
     });
+    connect(&selection, &PaneSelectionController::keyboardTargetChanged, this,
+            [this](int row) { scrollTo(m_model.index(row), QAbstractItemView::EnsureVisible); });
     connect(m_rubberBand, &GridRubberBand::rectChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         // Once the new rows are laid out, measure them and fetch what shows.

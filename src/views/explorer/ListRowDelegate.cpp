@@ -36,7 +36,10 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const bool isPair = index.data(DisplayItemModel::IsPairRole).toBool();
     const int badgeWidth = isPair ? QFontMetrics(caption).height() + spacing : 0;
 
-    painter->setPen(palette.color(QPalette::Text));
+    // A row of the list's own selection has the list's highlight (drawn by
+    // the view behind the row) and its text in the highlight's colour.
+    const bool highlighted = option.state & QStyle::State_Selected;
+    painter->setPen(palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
     const QRect nameRect(x, row.top(), std::max(0, nameRight - x - badgeWidth), row.height());
     const QString name = index.data(Qt::DisplayRole).toString();
     ItemText::drawElided(*painter, nameRect, name, option.font, Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,8 +1,10 @@
 #include "views/preferences/PreferencesView.h"
 
+#include "state/AppState.h"
 #include "views/preferences/AppearancePreferencesView.h"
 #include "views/preferences/BehaviorPreferencesView.h"
 #include "views/preferences/GeneralPreferencesView.h"
+#include "views/preferences/TemplatePreferencesView.h"
 #include "views/style/Symbols.h"
 
 #include <QTabWidget>
@@ -22,6 +24,7 @@ PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(
                    QStringLiteral("Appearance"));
     m_tabs->addTab(new BehaviorPreferencesView(m_tabs), Style::symbolIcon(QStringLiteral("hand.point.up.left")),
                    QStringLiteral("Behavior"));
-    Q_UNUSED(appState);
+    m_tabs->addTab(new TemplatePreferencesView(appState.templateService(), m_tabs),
+                   Style::symbolIcon(QStringLiteral("list.bullet.rectangle")), QStringLiteral("Templates"));
     layout->addWidget(m_tabs);
 }

@@ -8,8 +8,21 @@ ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 QString ElidedLabel::shownText() const
 {
+    // elidedText() shortens a text that is exactly as wide as the room it
+    // asked for (its size hint); a text that fits is shown whole.
+    if (fontMetrics().horizontalAdvance(m_text) <= width())
+        return m_text;
     return fontMetrics().elidedText(m_text, m_mode, width());
 }
 

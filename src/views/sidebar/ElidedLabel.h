@@ -12,6 +12,7 @@ public:
     explicit ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
     // The text as last drawn, after shortening.
     QString shownText() const;
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "models/ImageFormat.h"
+
+#include <optional>
+
+// The resize and conversion step of a template (and of the resize sheet).
+struct ResizeSettings
+{
+    bool enabled = false;
+    std::optional<int> maxWidth;  // pixels; absent: no limit
+    std::optional<int> maxHeight; // pixels; absent: no limit
+    double quality = 0.85;        // JPEG (and HEIC) quality as a fraction of 1
+    ImageFormat format = ImageFormat::original;
+    // RAW files are not re-encoded: the template copies them unchanged.
+    bool excludeRawFiles = true;
+
+    // Enabled with a maximum width or height: what counts as "Resize" in the
+    // summaries (format and quality alone do not).
+    bool resizes() const { return enabled && (maxWidth.has_value() || maxHeight.has_value()); }
+
+    bool operator==(const ResizeSettings &) const = default;
+};

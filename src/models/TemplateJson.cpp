@@ -1,0 +1,264 @@
+// The stored form of the template list ("savedTemplatesV2").
+#include "models/Template.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Stored dates count seconds from 2001-01-01 00:00:00 UTC.
+constexpr qint64 kReferenceDateOffsetSeconds = 978307200;
+// Whole numbers beyond this cannot come through a JSON double unchanged.
+constexpr double kLargestExactInteger = 9007199254740992.0;
+
+QJsonValue dateValue(const QDateTime &date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0 - double(kReferenceDateOffsetSeconds);
+}
+
+bool isFinite(double value)
+{
+    return std::isfinite(value);
+}
+
+std::optional<QJsonObject> encodeResize(const ResizeSettings &settings)
+{
+    if (!isFinite(settings.quality))
+        return std::nullopt;
+    QJsonObject object;
+    object.insert(QLatin1String("enabled"), settings.enabled);
+    if (settings.maxWidth)
+        object.insert(QLatin1String("maxWidth"), *settings.maxWidth);
+    if (settings.maxHeight)
+        object.insert(QLatin1String("maxHeight"), *settings.maxHeight);
+    object.insert(QLatin1String("quality"), settings.quality);
+    object.insert(QLatin1String("format"), imageFormatName(settings.format));
+    object.insert(QLatin1String("excludeRawFiles"), settings.excludeRawFiles);
+    return object;
+}
+
+QJsonObject encodeMetadata(const MetadataAdjustmentSettings &settings)
+{
+    QJsonObject edits;
+    for (auto it = settings.fieldEdits.cbegin(); it != settings.fieldEdits.cend(); ++it)
+        edits.insert(it.key(), it.value());
+    QJsonObject object;
+    object.insert(QLatin1String("enabled"), settings.enabled);
+    object.insert(QLatin1String("fieldEdits"), edits);
+    object.insert(QLatin1String("adjustTime"), settings.adjustTime);
+    object.insert(QLatin1String("timeAdjustmentHours"), settings.timeAdjustmentHours);
+    object.insert(QLatin1String("timeAdjustmentMinutes"), settings.timeAdjustmentMinutes);
+    object.insert(QLatin1String("timeAdjustmentSeconds"), settings.timeAdjustmentSeconds);
+    object.insert(QLatin1String("timeAdjustmentDirection"),
+                  timeAdjustmentDirectionName(settings.timeAdjustmentDirection));
+    object.insert(QLatin1String("setSpecificDateTime"), settings.setSpecificDateTime);
+    if (settings.specificDateTime.isValid())
+        object.insert(QLatin1String("specificDateTime"), dateValue(settings.specificDateTime));
+    object.insert(QLatin1String("setDateOnly"), settings.setDateOnly);
+    if (settings.specificDate.isValid())
+        object.insert(QLatin1String("specificDate"), dateValue(settings.specificDate));
+    return object;
+}
+
+// Reads the members of one JSON object; any failure marks the reader bad.
+class Reader
+{
+public:
+    explicit Reader(const QJsonObject &object) : m_object(object) {}
+    bool ok() const { return m_ok; }
+
+    bool present(const char *key) const
+    {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        return !value.isUndefined() && !value.isNull();
+    }
+    QJsonValue value(const char *key) const { return m_object.value(QLatin1String(key)); }
+
+    bool flag(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isBool())
+            m_ok = false;
+        return v.toBool();
+    }
+    QString text(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isString())
+            m_ok = false;
+        return v.toString();
+    }
+    std::optional<QString> optionalText(const char *key)
+    {
+        if (!present(key))
+            return std::nullopt;
+        return text(key);
+    }
+    double number(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isDouble())
+            m_ok = false;
+        return v.toDouble();
+    }
+    qint64 integer(const char *key, double lowest, double highest)
+    {
+        const double n = number(key);
+        if (!m_ok || n != std::trunc(n) || n < lowest || n > highest) {
+            m_ok = false;
+            return 0;
+        }
+        return qint64(n);
+    }
+    std::optional<int> optionalInt(const char *key)
+    {
+        if (!present(key))
+            return std::nullopt;
+        return int(integer(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    qint64 largeInteger(const char *key) { return integer(key, -kLargestExactInteger, kLargestExactInteger); }
+    QDateTime optionalDate(const char *key)
+    {
+        if (!present(key))
+            return {};
+        const double seconds = number(key);
+        if (!m_ok || !std::isfinite(seconds) || std::abs(seconds) > 1e13) {
+            m_ok = false;
+            return {};
+        }
+        return QDateTime::fromMSecsSinceEpoch(qRound64((seconds + double(kReferenceDateOffsetSeconds)) * 1000.0));
+    }
+    QJsonObject object(const char *key)
+    {
+        const QJsonValue v = value(key);
+        if (!v.isObject())
+            m_ok = false;
+        return v.toObject();
+    }
+    void fail() { m_ok = false; }
+
+private:
+    QJsonObject m_object;
+    bool m_ok = true;
+};
+
+std::optional<ResizeSettings> decodeResize(const QJsonObject &object)
+{
+    Reader reader(object);
+    ResizeSettings settings;
+    settings.enabled = reader.flag("enabled");
+    settings.maxWidth = reader.optionalInt("maxWidth");
+    settings.maxHeight = reader.optionalInt("maxHeight");
+    settings.quality = reader.number("quality");
+    const std::optional<ImageFormat> format = imageFormatFromName(reader.text("format"));
+    if (!format)
+        reader.fail();
+    settings.format = format.value_or(ImageFormat::original);
+    settings.excludeRawFiles = reader.flag("excludeRawFiles");
+    if (!reader.ok())
+        return std::nullopt;
+    return settings;
+}
+
+std::optional<MetadataAdjustmentSettings> decodeMetadata(const QJsonObject &object)
+{
+    Reader reader(object);
+    MetadataAdjustmentSettings settings;
+    settings.enabled = reader.flag("enabled");
+    const QJsonObject edits = reader.object("fieldEdits");
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
+        if (!it.value().isString())
+            reader.fail();
+        settings.fieldEdits.insert(it.key(), it.value().toString());
+    }
+    settings.adjustTime = reader.flag("adjustTime");
+    settings.timeAdjustmentHours = reader.largeInteger("timeAdjustmentHours");
+    settings.timeAdjustmentMinutes = reader.largeInteger("timeAdjustmentMinutes");
+    settings.timeAdjustmentSeconds = reader.largeInteger("timeAdjustmentSeconds");
+    const std::optional<TimeAdjustmentDirection> direction =
+        timeAdjustmentDirectionFromName(reader.text("timeAdjustmentDirection"));
+    if (!direction)
+        reader.fail();
+    settings.timeAdjustmentDirection = direction.value_or(TimeAdjustmentDirection::add);
+    settings.setSpecificDateTime = reader.flag("setSpecificDateTime");
+    settings.specificDateTime = reader.optionalDate("specificDateTime");
+    settings.setDateOnly = reader.flag("setDateOnly");
+    settings.specificDate = reader.optionalDate("specificDate");
+    if (!reader.ok())
+        return std::nullopt;
+    return settings;
+}
+
+std::optional<Template> decodeTemplate(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    Reader reader(value.toObject());
+    Template result;
+    result.id = QUuid::fromString(reader.text("id"));
+    if (result.id.isNull())
+        reader.fail();
+    result.name = reader.text("name");
+    result.renamingPattern = reader.optionalText("renamingPattern");
+    result.folderPattern = reader.optionalText("folderPattern");
+    if (reader.present("resizeSettings")) {
+        result.resizeSettings = decodeResize(reader.object("resizeSettings"));
+        if (!result.resizeSettings)
+            reader.fail();
+    }
+    if (reader.present("metadataAdjustmentSettings")) {
+        result.metadataAdjustmentSettings = decodeMetadata(reader.object("metadataAdjustmentSettings"));
+        if (!result.metadataAdjustmentSettings)
+            reader.fail();
+    }
+    if (!reader.ok())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
+std::optional<QByteArray> Template::encodeList(const QList<Template> &templates)
+{
+    QJsonArray array;
+    for (const Template &item : templates) {
+        QJsonObject object;
+        object.insert(QLatin1String("id"), item.id.toString(QUuid::WithoutBraces).toUpper());
+        object.insert(QLatin1String("name"), item.name);
+        if (item.renamingPattern)
+            object.insert(QLatin1String("renamingPattern"), *item.renamingPattern);
+        if (item.folderPattern)
+            object.insert(QLatin1String("folderPattern"), *item.folderPattern);
+        if (item.resizeSettings) {
+            const std::optional<QJsonObject> resize = encodeResize(*item.resizeSettings);
+            if (!resize)
+                return std::nullopt;
+            object.insert(QLatin1String("resizeSettings"), *resize);
+        }
+        if (item.metadataAdjustmentSettings)
+            object.insert(QLatin1String("metadataAdjustmentSettings"),
+                          encodeMetadata(*item.metadataAdjustmentSettings));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<Template>> Template::decodeList(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<Template> templates;
+    for (const QJsonValue &value : document.array()) {
+        std::optional<Template> item = decodeTemplate(value);
+        if (!item)
+            return std::nullopt;
+        templates.append(std::move(*item));
+    }
+    return templates;
+}

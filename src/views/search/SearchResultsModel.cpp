@@ -1,0 +1,104 @@
+#include "views/search/SearchResultsModel.h"
+
+#include "state/SearchPaletteState.h"
+
+SearchResultsModel::SearchResultsModel(SearchPaletteState &state, QObject *parent)
+    : QAbstractListModel(parent), m_state(state)
+{
+    connect(&state, &SearchPaletteState::resultsChanged, this, &SearchResultsModel::rebuild);
+    connect(&state, &SearchPaletteState::selectedIndexChanged, this, &SearchResultsModel::selectionMoved);
+    rebuild();
+}
+
+void SearchResultsModel::rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    const QList<SearchResult> &results = m_state.results();
+    const int commands = int(m_state.commandCount());
+    if (commands > 0) {
+        m_rows.push_back(
+            {RowKind::header, -1, QStringLiteral("Commands"), QStringLiteral("command"), firstHeaderInset});
+        for (int i = 0; i < commands; ++i)
+            m_rows.push_back({RowKind::result, i, {}, {}, 0});
+    }
+    if (results.size() > commands) {
+        m_rows.push_back({RowKind::header, -1, QStringLiteral("Files"), QStringLiteral("doc.text"),
+                          commands > 0 ? laterHeaderInset : firstHeaderInset});
+        for (int i = commands; i < results.size(); ++i)
+            m_rows.push_back({RowKind::result, i, {}, {}, 0});
+    }
+    if (!m_rows.empty())
+        m_rows.push_back({RowKind::spacer, -1, {}, {}, 0});
+    m_shownSelection = m_state.selectedIndex();
+    endResetModel();
+}
+
+void SearchResultsModel::selectionMoved(int index)
+{
+    const int before = rowOfResult(m_shownSelection);
+    m_shownSelection = index;
+    const int after = rowOfResult(index);
+    for (int row : {before, after})
+        if (row >= 0)
+            Q_EMIT dataChanged(this->index(row), this->index(row), {IsSelectedRole});
+}
+
+int SearchResultsModel::rowOfResult(int result) const
+{
+    if (result < 0 || result >= m_state.results().size())
+        return -1;
+    // A header precedes the commands, and another the files.
+    const int commands = int(m_state.commandCount());
+    const int headersBefore = (commands > 0 ? 1 : 0) + (result >= commands ? 1 : 0);
+    return result + headersBefore;
+}
+
+int SearchResultsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+Qt::ItemFlags SearchResultsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Enabled, so every row paints in the active colours; never selectable:
+    // the highlight is the palette's own. Clicks on a header do nothing.
+    return Qt::ItemIsEnabled;
+}
+
+QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row &row = m_rows[size_t(index.row())];
+    if (role == KindRole)
+        return int(row.kind);
+    if (role == TopInsetRole)
+        return row.topInset;
+    if (row.kind != RowKind::result) {
+        if (role == Qt::DisplayRole)
+            return row.title;
+        if (role == SymbolRole)
+            return row.symbol;
+        return {};
+    }
+    const SearchResult &result = m_state.results().at(row.result);
+    switch (role) {
+    case Qt::DisplayRole:
+        return result.title;
+    case ResultNumberRole:
+        return row.result;
+    case SubtitleRole:
+        return result.subtitle ? QVariant(*result.subtitle) : QVariant();
+    case SymbolRole:
+        return result.icon;
+    case IsCommandRole:
+        return result.type == SearchResultType::command;
+    case IsSelectedRole:
+        return row.result == m_state.selectedIndex();
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,426 @@
+#include "preview/ImagePreviewLoader.h"
+#include "preview/PreviewImage.h"
+#include "preview/PreviewImageCache.h"
+#include "services/FileCacheKey.h"
+#include "services/ThumbnailService.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A full-size decoder that holds each decode until the test opens its file's
+// gate, and counts decodes per file. Files named "*bad*" give nothing; the
+// picture's width tells the file apart.
+struct GatedDecoder
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<QSemaphore>> gates;
+    QHash<QString, int> started;
+    QHash<QString, int> finished;
+    bool gated = true;
+
+    std::shared_ptr<QSemaphore> gate(const QString &path)
+    {
+        QMutexLocker locker(&mutex);
+        auto &gate = gates[path];
+        if (!gate)
+            gate = std::make_shared<QSemaphore>(0);
+        return gate;
+    }
+    void open(const QString &path) { gate(path)->release(1000); }
+    int startedFor(const QString &path)
+    {
+        QMutexLocker locker(&mutex);
+        return started.value(path);
+    }
+    int finishedFor(const QString &path)
+    {
+        QMutexLocker locker(&mutex);
+        return finished.value(path);
+    }
+    ImagePreviewLoader::Decoder decoder()
+    {
+        return [this](const QString &path) {
+            {
+                QMutexLocker locker(&mutex);
+                ++started[path];
+            }
+            if (gated)
+                gate(path)->acquire();
+            QImage image;
+            if (!path.contains(QLatin1String("bad"))) {
+                image = QImage(widthFor(path), 40, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+            }
+            QMutexLocker locker(&mutex);
+            ++finished[path];
+            return image;
+        };
+    }
+    static int widthFor(const QString &path) { return 300 + int(qHash(path) % 500); }
+};
+
+// Thumbnails: files named "*thumb*" have one (of 120 pixels), the rest none.
+ThumbnailService::Decoder thumbnailDecoder()
+{
+    return [](const QString &path, int) {
+        if (!path.contains(QLatin1String("thumb")))
+            return QImage();
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    };
+}
+
+// Records, in order, every value the loader publishes.
+struct Publications
+{
+    QStringList events;
+    QList<int> imageWidths; // 0 for none
+
+    explicit Publications(ImagePreviewLoader &loader)
+    {
+        QObject::connect(&loader, &ImagePreviewLoader::previewImageChanged, &loader, [this, &loader] {
+            events << QStringLiteral("image");
+            imageWidths << (loader.previewImage() ? loader.previewImage()->size().width() : 0);
+        });
+        QObject::connect(&loader, &ImagePreviewLoader::currentURLChanged, &loader,
+                         [this] { events << QStringLiteral("url"); });
+        QObject::connect(&loader, &ImagePreviewLoader::isLoadingChanged, &loader, [this, &loader] {
+            events << (loader.isLoading() ? QStringLiteral("loading") : QStringLiteral("idle"));
+        });
+    }
+};
+
+bool settled(const ImagePreviewLoader &loader)
+{
+    return !loader.isLoading();
+}
+
+} // namespace
+
+class TestImagePreviewLoader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void loadsPublishesInOrderAndNoneClears();
+    void theShownPictureStartsNoDecode();
+    void aThenBNeverShowsA();
+    void rapidRequestsKeepOneRunningAndTheNewestWaiting();
+    void clearingWhileDecodingNeverShowsTheOldPicture();
+    void fallsBackToTheThumbnail();
+    void bothFailingEndsWithNothing();
+    void destroyedMidDecodePublishesNothing();
+    void sharedCacheServesTheOtherLoaderWithoutDecoding();
+    void realFilesDecodeOrFallBack();
+    void cacheIsBoundedInBytes();
+    void levelsHalveAndAverage();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ThumbnailService> m_thumbnails;
+};
+
+void TestImagePreviewLoader::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_thumbnails = std::make_unique<ThumbnailService>(10, QSize(200, 200), thumbnailDecoder());
+}
+
+void TestImagePreviewLoader::loadsPublishesInOrderAndNoneClears()
+{
+    GatedDecoder decoder;
+    decoder.gated = false;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    Publications published(loader);
+
+    loader.loadImage(QStringLiteral("/photos/a.jpg"), *m_thumbnails);
+    // Nothing is published before loadImage has returned.
+    QVERIFY(published.events.isEmpty());
+    QTRY_VERIFY(loader.previewImage());
+    QCOMPARE(published.events, (QStringList{"url", "loading", "image", "idle"}));
+    QCOMPARE(loader.currentURL(), QStringLiteral("/photos/a.jpg"));
+    QCOMPARE(loader.previewImage()->size().width(), GatedDecoder::widthFor("/photos/a.jpg"));
+
+    published.events.clear();
+    loader.loadImage(QString(), *m_thumbnails);
+    QTRY_COMPARE(published.events, (QStringList{"image", "url", "idle"}));
+    QVERIFY(!loader.previewImage());
+    QVERIFY(loader.currentURL().isEmpty());
+    QVERIFY(!loader.isLoading());
+}
+
+void TestImagePreviewLoader::theShownPictureStartsNoDecode()
+{
+    GatedDecoder decoder;
+    decoder.gated = false;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    loader.loadImage(QStringLiteral("/photos/a.jpg"), *m_thumbnails);
+    QTRY_VERIFY(loader.previewImage() && settled(loader));
+
+    Publications published(loader);
+    loader.loadImage(QStringLiteral("/photos/a.jpg"), *m_thumbnails);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(published.events.isEmpty());
+    QCOMPARE(decoder.startedFor("/photos/a.jpg"), 1);
+}
+
+void TestImagePreviewLoader::aThenBNeverShowsA()
+{
+    GatedDecoder decoder;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    Publications published(loader);
+    const QString a = QStringLiteral("/photos/a.jpg");
+    const QString b = QStringLiteral("/photos/b.jpg");
+
+    loader.loadImage(a, *m_thumbnails);
+    QTRY_COMPARE(decoder.startedFor(a), 1);
+    loader.loadImage(b, *m_thumbnails);
+    decoder.open(a);
+    QTRY_COMPARE(decoder.finishedFor(a), 1);
+    decoder.open(b);
+    QTRY_VERIFY(loader.previewImage() && settled(loader));
+
+    QCOMPARE(published.imageWidths, QList<int>{GatedDecoder::widthFor(b)});
+    QCOMPARE(loader.currentURL(), b);
+}
+
+void TestImagePreviewLoader::rapidRequestsKeepOneRunningAndTheNewestWaiting()
+{
+    // An arrow key held down: only the decode already running and the last
+    // request ever run.
+    GatedDecoder decoder;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    Publications published(loader);
+    const QString first = QStringLiteral("/photos/000.jpg");
+    loader.loadImage(first, *m_thumbnails);
+    QTRY_COMPARE(decoder.startedFor(first), 1);
+    QString last;
+    for (int i = 1; i < 300; ++i) {
+        last = QStringLiteral("/photos/%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        loader.loadImage(last, *m_thumbnails);
+        decoder.open(last);
+    }
+    decoder.open(first);
+    QTRY_VERIFY(loader.previewImage() && settled(loader) && loader.currentURL() == last);
+
+    int decodes = 0;
+    for (const int count : std::as_const(decoder.started))
+        decodes += count;
+    QCOMPARE(decodes, 2);
+    QCOMPARE(decoder.startedFor(last), 1);
+    QCOMPARE(published.imageWidths, QList<int>{GatedDecoder::widthFor(last)});
+}
+
+void TestImagePreviewLoader::clearingWhileDecodingNeverShowsTheOldPicture()
+{
+    GatedDecoder decoder;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    const QString a = QStringLiteral("/photos/a.jpg");
+    loader.loadImage(a, *m_thumbnails);
+    QTRY_COMPARE(decoder.startedFor(a), 1);
+    loader.loadImage(QString(), *m_thumbnails);
+    decoder.open(a);
+    QTRY_COMPARE(decoder.finishedFor(a), 1);
+    // Let a late result reach the event loop, if one were sent.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QVERIFY(!loader.previewImage());
+    QVERIFY(!loader.isLoading());
+    QVERIFY(loader.currentURL().isEmpty());
+}
+
+void TestImagePreviewLoader::fallsBackToTheThumbnail()
+{
+    GatedDecoder decoder;
+    decoder.gated = false;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    loader.loadImage(QStringLiteral("/photos/bad-with-thumb.jpg"), *m_thumbnails);
+    QTRY_VERIFY(loader.previewImage() && settled(loader));
+    QCOMPARE(loader.previewImage()->size(), QSize(120, 80));
+}
+
+void TestImagePreviewLoader::bothFailingEndsWithNothing()
+{
+    GatedDecoder decoder;
+    decoder.gated = false;
+    ImagePreviewLoader loader(nullptr, decoder.decoder());
+    QSignalSpy idle(&loader, &ImagePreviewLoader::isLoadingChanged);
+    loader.loadImage(QStringLiteral("/photos/bad.jpg"), *m_thumbnails);
+    QTRY_COMPARE(idle.count(), 2); // loading, then not
+    QVERIFY(!loader.isLoading());
+    QVERIFY(!loader.previewImage());
+    QCOMPARE(loader.currentURL(), QStringLiteral("/photos/bad.jpg"));
+}
+
+void TestImagePreviewLoader::destroyedMidDecodePublishesNothing()
+{
+    GatedDecoder decoder;
+    auto cache = std::make_shared<PreviewImageCache>();
+    auto loader = std::make_unique<ImagePreviewLoader>(cache, decoder.decoder());
+    int publications = 0;
+    QObject receiver;
+    connect(loader.get(), &ImagePreviewLoader::changed, &receiver, [&publications] { ++publications; });
+    const QString a = QStringLiteral("/photos/a.jpg");
+    loader->loadImage(a, *m_thumbnails);
+    QTRY_COMPARE(decoder.startedFor(a), 1);
+    QCoreApplication::processEvents(); // the "loading" publication
+    const int before = publications;
+    QPointer<ImagePreviewLoader> guard(loader.get());
+    loader.reset(); // returns at once although the decode still runs
+    QVERIFY(!guard);
+    decoder.open(a);
+    QTRY_COMPARE(decoder.finishedFor(a), 1);
+    QTest::qWait(0);
+    QCOMPARE(publications, before);
+}
+
+void TestImagePreviewLoader::sharedCacheServesTheOtherLoaderWithoutDecoding()
+{
+    TestFiles::createFile(m_dir->filePath("shared.jpg"), "x");
+    const QString path = m_dir->filePath("shared.jpg");
+    GatedDecoder decoder;
+    decoder.gated = false;
+    auto cache = std::make_shared<PreviewImageCache>();
+    ImagePreviewLoader panel(cache, decoder.decoder());
+    panel.loadImage(path, *m_thumbnails);
+    QTRY_VERIFY(panel.previewImage() && settled(panel));
+
+    ImagePreviewLoader quickLook(cache, decoder.decoder());
+    Publications published(quickLook);
+    quickLook.loadImage(path, *m_thumbnails);
+    QTRY_VERIFY(quickLook.previewImage() && settled(quickLook));
+    QCOMPARE(published.events, (QStringList{"url", "loading", "image", "idle"}));
+    QCOMPARE(quickLook.previewImage(), panel.previewImage());
+    QCOMPARE(decoder.startedFor(path), 1);
+
+    // A rewritten file is a new picture.
+    TestFiles::createFile(path, "xy", QDateTime::currentDateTime().addSecs(60));
+    ImagePreviewLoader later(cache, decoder.decoder());
+    later.loadImage(path, *m_thumbnails);
+    QTRY_VERIFY(later.previewImage() && settled(later));
+    QCOMPARE(decoder.startedFor(path), 2);
+}
+
+void TestImagePreviewLoader::realFilesDecodeOrFallBack()
+{
+    // The image layer itself: a real photo, and the bad inputs a folder holds.
+    const QString photo = m_dir->filePath("photo.jpg");
+    QVERIFY(ImageFixtures::writeJpeg(photo, ImageFixtures::photoLike(2400, 1600, 7)));
+    const QString empty = TestFiles::createFile(m_dir->filePath("empty.jpg"));
+    const QString text = TestFiles::createFile(m_dir->filePath("notes.jpg"), "just some text\n");
+    QByteArray jpeg = TestFiles::readAll(photo);
+    const QString truncated = TestFiles::createFile(m_dir->filePath("truncated.jpg"), jpeg.left(200));
+    const QString missing = m_dir->filePath("gone.jpg");
+    const QString dng = m_dir->filePath("broken-preview.dng");
+    QVERIFY(ImageFixtures::makeDng(dng, 64, 48, ImageFixtures::DngPreview::broken));
+    // An HEIF brand followed by nothing that decodes.
+    const QString heic = TestFiles::createFile(m_dir->filePath("corrupt.heic"),
+                                               QByteArray::fromHex("00000018667479706865696300000000") + jpeg.left(64));
+
+    ThumbnailService thumbnails(10);
+    ImagePreviewLoader loader(std::make_shared<PreviewImageCache>());
+    loader.loadImage(photo, thumbnails);
+    QTRY_VERIFY(loader.previewImage() && settled(loader));
+    QCOMPARE(loader.previewImage()->size(), QSize(2400, 1600));
+    QCOMPARE(loader.previewImage()->levels().size(), 3); // 2400, 1200, 600
+
+    for (const QString &bad : {empty, text, truncated, missing, dng, heic}) {
+        loader.loadImage(bad, thumbnails);
+        QTRY_VERIFY2(settled(loader) && loader.currentURL() == bad, qPrintable(bad));
+        // Either nothing (the views' failure text) or at most a thumbnail.
+        if (loader.previewImage())
+            QVERIFY2(loader.previewImage()->size().width() <= 200 || bad == truncated || bad == dng, qPrintable(bad));
+    }
+}
+
+void TestImagePreviewLoader::cacheIsBoundedInBytes()
+{
+    const auto picture = [](int width) {
+        QImage image(width, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return PreviewImage::make(image);
+    };
+    const qint64 one = picture(100)->byteCount(); // 40,000 bytes
+    PreviewImageCache cache(3 * one);
+    const auto key = [](const char *name) { return FileCacheKey{QString::fromLatin1(name), 1, 1}; };
+    cache.insert(key("a"), picture(100));
+    cache.insert(key("b"), picture(100));
+    cache.insert(key("c"), picture(100));
+    QVERIFY(cache.find(key("a"))); // a becomes the most recent
+    cache.insert(key("d"), picture(100));
+    QCOMPARE(cache.count(), 3);
+    QVERIFY(!cache.find(key("b")));
+    QVERIFY(cache.find(key("a")) && cache.find(key("c")) && cache.find(key("d")));
+    QCOMPARE(cache.byteCount(), 3 * one);
+
+    // Replacing counts once; one picture above the bound stays alone.
+    cache.insert(key("d"), picture(100));
+    QCOMPARE(cache.byteCount(), 3 * one);
+    cache.insert(key("huge"), picture(500));
+    QCOMPARE(cache.count(), 1);
+    QVERIFY(cache.find(key("huge")));
+    QVERIFY(!cache.find(FileCacheKey{QStringLiteral("huge"), 2, 1})); // another size is another file
+}
+
+void TestImagePreviewLoader::levelsHalveAndAverage()
+{
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    image.setPixel(0, 0, qRgb(200, 100, 40));
+    image.setPixel(1, 0, qRgb(0, 100, 0));
+    image.setPixel(0, 1, qRgb(200, 0, 40));
+    image.setPixel(1, 1, qRgb(0, 0, 0));
+    image.setPixel(4, 2, qRgb(255, 255, 255)); // a lone corner pixel on odd sides
+    const QImage half = PreviewImage::halve(image);
+    QCOMPARE(half.size(), QSize(3, 2));
+    QCOMPARE(QColor(half.pixel(0, 0)), QColor(100, 50, 20));
+    QCOMPARE(QColor(half.pixel(2, 1)), QColor(255, 255, 255));
+    QCOMPARE(qAlpha(half.pixel(1, 1)), 255);
+
+    // Every pixel of a wide picture is the mean of its block, at most one above.
+    const QImage texture = ImageFixtures::photoLike(67, 9, 5).convertToFormat(QImage::Format_RGB32);
+    const QImage textureHalf = PreviewImage::halve(texture);
+    for (int y = 0; y < textureHalf.height(); ++y) {
+        for (int x = 0; x < textureHalf.width(); ++x) {
+            const int x1 = std::min(2 * x + 1, texture.width() - 1), y1 = std::min(2 * y + 1, texture.height() - 1);
+            const QRgb block[4] = {texture.pixel(2 * x, 2 * y), texture.pixel(x1, 2 * y), texture.pixel(2 * x, y1),
+                                   texture.pixel(x1, y1)};
+            const auto mean = [&block](int (*channel)(QRgb)) {
+                return (channel(block[0]) + channel(block[1]) + channel(block[2]) + channel(block[3])) / 4.0;
+            };
+            const QRgb got = textureHalf.pixel(x, y);
+            QVERIFY(std::abs(qRed(got) - mean(qRed)) <= 1.0);
+            QVERIFY(std::abs(qGreen(got) - mean(qGreen)) <= 1.0);
+            QVERIFY(std::abs(qBlue(got) - mean(qBlue)) <= 1.0);
+        }
+    }
+
+    // Large pictures are halved in bands on several threads: the same result.
+    QImage large = ImageFixtures::photoLike(3001, 2001, 3).convertToFormat(QImage::Format_RGB32);
+    const QImage largeHalf = PreviewImage::halve(large);
+    QCOMPARE(largeHalf.size(), QSize(1501, 1001));
+    const QImage serial = PreviewImage::halve(large.copy(0, 0, 1000, 1000)); // below the parallel threshold
+    QCOMPARE(largeHalf.copy(0, 0, 500, 500), serial);
+
+    const auto preview = PreviewImage::make(large);
+    QCOMPARE(preview->levels().size(), 3); // 3001, 1501, 751
+    QCOMPARE(preview->levelFor(1.0).width(), 3001);
+    QCOMPARE(preview->levelFor(0.6).width(), 3001);
+    QCOMPARE(preview->levelFor(0.5).width(), 1501);
+    QCOMPARE(preview->levelFor(0.3).width(), 1501);
+    QCOMPARE(preview->levelFor(0.1).width(), 751);
+    QVERIFY(!PreviewImage::make(QImage()));
+}
+
+QTEST_GUILESS_MAIN(TestImagePreviewLoader)
+#include "tst_imagepreviewloader.moc"

@@ -1,0 +1,132 @@
+#include "explorer/ExplorerPaneState.h"
+#include "explorer/PaneFileCommands.h"
+#include "platform/FileDragPayload.h"
+#include "platform/LogSink.h"
+#include "state/AppState.h"
+#include "support/TestFiles.h"
+#include "views/FileExplorerView.h"
+#include "views/explorer/EmptyFolderView.h"
+#include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/PaneDragDrop.h"
+
+#include <QMimeData>
+#include <QtTest>
+
+// Files dropped on a pane from a file manager or the other pane, and what a
+// drag out of a pane carries.
+class PaneDragDropTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppState> m_appState;
+
+    std::unique_ptr<FileExplorerView> makePane(PaneIdentifier side, const QString &folder)
+    {
+        if (side == PaneIdentifier::left)
+            m_appState->navigationState().setLeftPanePath(folder);
+        else
+            m_appState->navigationState().setRightPanePath(folder);
+        auto pane = std::make_unique<FileExplorerView>(*m_appState, side);
+        PaneFileCommands::Prompts prompts;
+        prompts.showError = [](const QString &message) { QFAIL(qPrintable(message)); };
+        pane->fileCommands().setPrompts(prompts);
+        pane->resize(700, 500);
+        pane->show();
+        [&] { QTRY_VERIFY(!pane->state().isLoading()); }();
+        return pane;
+    }
+
+    // Sends what a drag over `target` and a drop on it send; true when the drop was accepted.
+    static bool drop(QWidget *target, QMimeData *data, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at(20, 20);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropEvent(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &dropEvent);
+        return dropEvent.isAccepted() && dropEvent.dropAction() == Qt::CopyAction;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LogSink::setSink([](const LogRecord &) {});
+    }
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_appState = std::make_unique<AppState>();
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::all);
+    }
+    void cleanup()
+    {
+        m_appState->fileOperationQueue().waitForIdle();
+        m_appState->fileSystemService().waitForListings();
+        m_appState.reset();
+    }
+
+    void aFileManagersFilesAreAllCopied()
+    {
+        const QString from = TestFiles::createFolder(m_dir.filePath("desktop"));
+        for (const char *name : {"a b.jpg", "ü.jpg", "c.jpg"})
+            TestFiles::createFile(from + "/" + QString::fromUtf8(name), "x");
+        const QString to = TestFiles::createFolder(m_dir.filePath("to"));
+        auto pane = makePane(PaneIdentifier::left, to);
+        QCOMPARE(pane->currentContent(), &pane->emptyFolderView());
+        QMimeData data;
+        const QString base = QString::fromUtf8(QUrl::fromLocalFile(from).toEncoded());
+        data.setData("text/uri-list",
+                     (base + "/a%20b.jpg\r\n" + base + "/%C3%BC.jpg\r\n" + base + "/c.jpg\r\n").toUtf8());
+        QVERIFY(drop(&pane->emptyFolderView(), &data));
+        QTRY_COMPARE(TestFiles::entryNames(to), (QStringList{"a b.jpg", "c.jpg", "ü.jpg"}));
+        QTRY_VERIFY(!pane->fileCommands().isBusy());
+        QCOMPARE(TestFiles::entryNames(from).size(), 3);
+        QTRY_COMPARE(pane->currentContent(), &pane->gridView());
+    }
+
+    void theOtherPanesDragIsReadFromItsListAndShiftMoves()
+    {
+        const QString from = TestFiles::createFolder(m_dir.filePath("from2"));
+        for (const char *name : {"IMG_1.JPG", "IMG_1.CR2", "other.jpg"})
+            TestFiles::createFile(from + "/" + QString::fromUtf8(name), "x");
+        const QString to = TestFiles::createFolder(m_dir.filePath("to2"));
+        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        auto left = makePane(PaneIdentifier::left, from);
+        auto right = makePane(PaneIdentifier::right, to);
+        PaneDragDrop *dragDrop = left->findChild<PaneDragDrop *>();
+        QVERIFY(dragDrop);
+        // An unselected pair drags its photo, then its RAW file.
+        QCOMPARE(left->state().displayItems().first().displayName(), QStringLiteral("IMG_1"));
+        QCOMPARE(dragDrop->draggedPaths(0), (QStringList{from + "/IMG_1.JPG", from + "/IMG_1.CR2"}));
+        // Part of the selection: the whole selection goes.
+        m_appState->selectionState().setLeftPaneSelection(
+            {FileItem(from + "/IMG_1.CR2"), FileItem(from + "/other.jpg")});
+        QStringList dragged = dragDrop->draggedPaths(0);
+        dragged.sort();
+        QCOMPARE(dragged, (QStringList{from + "/IMG_1.CR2", from + "/other.jpg"}));
+        std::unique_ptr<QMimeData> data(FileDragPayload::mimeDataForPaths(dragDrop->draggedPaths(0)));
+        // The text names another file: the private list wins.
+        data->setData(FileDragPayload::textType, QString(from + "/IMG_1.JPG").toUtf8());
+        data->setText(from + "/IMG_1.JPG");
+        QVERIFY(drop(right->gridView().viewport(), data.get(), Qt::ShiftModifier));
+        QTRY_COMPARE(TestFiles::entryNames(to), (QStringList{"IMG_1.CR2", "other.jpg"}));
+        QTRY_VERIFY(!right->fileCommands().isBusy());
+        QCOMPARE(TestFiles::entryNames(from), QStringList{"IMG_1.JPG"});
+        QCOMPARE(m_appState->undoService().undoStack().last().type,
+                 UndoService::UndoableOperation::OperationType::move);
+    }
+
+    void aPaneWithoutAFolderRefusesDrops()
+    {
+        auto pane = makePane(PaneIdentifier::left, {});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_dir.filePath("a.jpg"))});
+        QVERIFY(!drop(pane->gridView().viewport(), &data));
+    }
+};
+
+QTEST_MAIN(PaneDragDropTest)
+#include "tst_panedragdrop.moc"
