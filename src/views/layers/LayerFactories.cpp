@@ -1,11 +1,14 @@
 #include "views/layers/LayerFactories.h"
 
 #include "state/AppState.h"
+#include "state/SelectionState.h"
+#include "state/UIModalState.h"
+#include "views/ai/AnalysisProgressView.h"
 #include "views/preview/QuickLookPreviewView.h"
 #include "views/search/SearchView.h"
 #include "views/templates/TemplateManagerView.h"
 
-LayerFactories makeLayerFactories(AppState &appState)
+LayerFactories makeLayerFactories(AppState &appState, AnalysisBatchRunner *batchRunner)
 {
     LayerFactories factories;
     factories.search = [&appState](QWidget *parent) { return new SearchView(appState, parent); };
@@ -13,5 +16,29 @@ LayerFactories makeLayerFactories(AppState &appState)
     factories.quickLook = [&appState](QWidget *parent) -> QWidget * {
         return new QuickLookPreviewView(appState, parent);
     };
+    if (batchRunner)
+        factories.analysisProgress = makeAnalysisProgressFactory(appState, *batchRunner);
     return factories;
+}
+
+LayerFactories::ProgressFactory makeAnalysisProgressFactory(AppState &appState, AnalysisBatchRunner &batchRunner)
+{
+    return [&appState, &batchRunner](QWidget *parent, LayerFactories::CompletionHandler onComplete) -> QWidget * {
+        AnalysisProgressView::Bindings bindings;
+        bindings.setPresented = [&appState](bool presented) {
+            appState.modalState().setShowAnalysisProgress(presented);
+        };
+        bindings.forceOverride = [&appState] { return appState.forceAnalysisOverride(); };
+        bindings.setForceOverride = [&appState](bool force) { appState.setForceAnalysisOverride(force); };
+        bindings.owner = &appState;
+        const QSet<FileItem> &selection = appState.selectionState().currentSelection();
+        return new AnalysisProgressView(
+            std::move(bindings), QList<FileItem>(selection.cbegin(), selection.cend()), appState.analysisSettings(),
+            batchRunner,
+            [onComplete = std::move(onComplete)](const QList<AnalysisImageError> &errors) {
+                if (onComplete)
+                    onComplete(errors.size());
+            },
+            parent);
+    };
 }
