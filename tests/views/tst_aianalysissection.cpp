@@ -73,6 +73,11 @@ private Q_SLOTS:
             chips.append(chip->text());
         }
         QCOMPARE(chips, (QStringList{"sea", "boat", "sea", "<b>red</b>"}));
+        const QString folder = qEnvironmentVariable("QUORVELA_SHOT_DIR");
+        if (!folder.isEmpty()) {
+            withTags.resize(420, withTags.heightForWidth(420) > 0 ? withTags.heightForWidth(420) : 300);
+            withTags.grab().save(folder + "/ai-card.png");
+        }
 
         AIAnalysisSection withoutTags(FakeItems::item("a.jpg"), analysis({}), true, false, {});
         QVERIFY(!withoutTags.findChild<QLabel *>("tagsHeading"));

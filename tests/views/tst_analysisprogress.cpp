@@ -101,6 +101,14 @@ QPushButton *button(const QWidget *root, const QString &title)
     return nullptr;
 }
 
+// Saves a picture of a widget when QUORVELA_SHOT_DIR names a folder.
+void shoot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVELA_SHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + "/" + name + ".png");
+}
+
 AnalysisImageError providerError(const QString &name)
 {
     return {name, QStringLiteral("Model not found"), QStringLiteral("Pull the model in Settings first.")};
@@ -233,6 +241,7 @@ private Q_SLOTS:
             errors.append(providerError(QString("%1.jpg").arg(index)));
         card.runner.report(count, 3, "c.jpg", errors);
         QCOMPARE(text(card.view.get(), "runningErrorCount"), running);
+        shoot(card.view.get(), QString("analysis-progress-%1").arg(count));
         QVERIFY(!button(card.view.get(), "View Errors"));
 
         card.runner.report(3, 3, "Complete", errors);
@@ -246,6 +255,7 @@ private Q_SLOTS:
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(sheet->findChild<QLabel *>("errorSubtitle")->text(), subtitle);
         QCOMPARE(sheet->findChildren<ErrorRow *>().size(), count);
+        shoot(sheet, QString("analysis-errors-%1").arg(count));
         button(sheet, "Done")->click();
         QTRY_VERIFY(!card.view->errorDetails());
     }
