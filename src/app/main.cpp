@@ -1,3 +1,4 @@
+#include "services/AIAnalysisBatchRunner.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
@@ -31,7 +32,8 @@ int main(int argc, char *argv[])
         return explorer;
     };
     auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
-    MainWindow window(appState, paneFactory, previewFactory, makeLayerFactories(appState));
+    AIAnalysisBatchRunner batchRunner(appState.aiAnalysisService());
+    MainWindow window(appState, paneFactory, previewFactory, makeLayerFactories(appState, &batchRunner));
     mainWindow = &window;
     window.resize(1440, 860);
     new UpdatePresenter(UpdateChecker::shared(), &window);

@@ -11,6 +11,7 @@
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 #include "views/FileExplorerView.h"
+#include "views/ai/AIAnalysisSection.h"
 #include "views/info/ExifMetadataSection.h"
 #include "views/info/FileInfoView.h"
 #include "views/info/InfoSection.h"
@@ -306,6 +307,30 @@ private Q_SLOTS:
         texts.sort();
         QCOMPARE(texts, (QStringList{"Cancel", "Open Settings"}));
         QVERIFY(!sheet.model().isAnalyzing());
+    }
+
+    // The AI card stands before the path for images where analysis exists,
+    // follows the loaded analysis, and its button goes through the model.
+    void aiCardFollowsTheModel()
+    {
+        FileInfoView plain(DisplayItem::single(FakeItems::item("a.jpg")), fakeServices(nullptr));
+        plain.show();
+        QVERIFY(!plain.aiCard());
+
+        ReadyAnalysis analysis;
+        FileInfoServices services = fakeServices(nullptr);
+        services.analysis = &analysis;
+        FileInfoView folder(DisplayItem::single(FakeItems::folder("sub")), services);
+        folder.show();
+        QVERIFY(!folder.aiCard());
+
+        FileInfoView sheet(DisplayItem::single(FakeItems::item("a.jpg")), services);
+        sheet.show();
+        QTRY_VERIFY(sheet.aiCard() && sheet.aiCard()->descriptionLabel());
+        QCOMPARE(sheet.aiCard()->descriptionLabel()->text(), QString("Old"));
+        QCOMPARE(sheet.aiCard()->analyzeButton()->text(), QString("Re-analyze"));
+        sheet.aiCard()->analyzeButton()->click();
+        QTRY_VERIFY(openAlert(&sheet) && openAlert(&sheet)->windowTitle() == "Override Existing Analysis?");
     }
 
     void editAllEscapeWritesNothing()

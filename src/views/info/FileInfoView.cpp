@@ -5,6 +5,7 @@
 #include "platform/WorkspaceActions.h"
 #include "state/AppState.h"
 #include "views/MainWindow.h"
+#include "views/ai/AIAnalysisSection.h"
 #include "views/info/ExifMetadataSection.h"
 #include "views/info/InfoSection.h"
 #include "views/info/RoundedBox.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -78,6 +80,9 @@ FileInfoView::FileInfoView(const DisplayItem &item, const FileInfoServices &serv
     connect(m_model, &FileInfoModel::exifToolAvailableChanged, this, &FileInfoView::updateAllMetadata);
     connect(m_model, &FileInfoModel::overrideConfirmationRequested, this, &FileInfoView::askToOverride);
     connect(m_model, &FileInfoModel::setupRequired, this, &FileInfoView::showSetupRequired);
+    connect(m_model, &FileInfoModel::analysisChanged, this, &FileInfoView::updateAICard);
+    connect(m_model, &FileInfoModel::analyzingChanged, this, &FileInfoView::updateAICard);
+    updateAICard();
 }
 
 void FileInfoView::showEvent(QShowEvent *event)
@@ -245,7 +250,9 @@ void FileInfoView::rebuildImageFacts()
     }
     m_imageFacts.clear();
     auto addSection = [this](InfoSection *section) {
-        m_column->insertWidget(m_column->indexOf(m_allMetadata ? static_cast<QWidget *>(m_allMetadata) : m_pathBlock),
+        m_column->insertWidget(m_column->indexOf(m_allMetadata ? static_cast<QWidget *>(m_allMetadata)
+                                                 : m_aiCard    ? static_cast<QWidget *>(m_aiCard)
+                                                               : m_pathBlock),
                                section);
         m_imageFacts.append(section);
     };
@@ -299,8 +306,31 @@ void FileInfoView::updateAllMetadata()
     if (m_allMetadata || !m_model->exifToolAvailable() || !m_exifTool || !m_model->isImageItem())
         return;
     m_allMetadata = new ExifMetadataSection(*m_model, *m_exifTool, m_content);
-    // The AI card's place after it stays empty until analysis is available.
-    m_column->insertWidget(m_column->indexOf(m_pathBlock), m_allMetadata);
+    // The AI card, when there is one, stays after it.
+    m_column->insertWidget(m_column->indexOf(m_aiCard ? static_cast<QWidget *>(m_aiCard) : m_pathBlock), m_allMetadata);
+}
+
+void FileInfoView::updateAICard()
+{
+    // The card stands for image files only, and only where analysis exists.
+    if (!m_model->hasAnalysis() || !m_model->isImageItem())
+        return;
+    // The card has no state of its own: it is built anew from the model.
+    auto *card = new AIAnalysisSection(
+        m_model->primaryFile(), m_model->aiAnalysis(), true, m_model->isAnalyzing(),
+        [model = QPointer<FileInfoModel>(m_model)] {
+            if (model)
+                model->requestAnalysis();
+        },
+        m_content);
+    if (m_aiCard) {
+        m_column->replaceWidget(m_aiCard, card);
+        m_aiCard->hide();
+        m_aiCard->deleteLater();
+    } else {
+        m_column->insertWidget(m_column->indexOf(m_pathBlock), card);
+    }
+    m_aiCard = card;
 }
 
 void FileInfoView::buildPath(QVBoxLayout *column)

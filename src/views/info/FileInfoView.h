@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class AIAnalysisSection;
 class AnalysisGateway;
 class AppState;
 class ExifMetadataSection;
@@ -32,6 +33,7 @@ public:
     ExifMetadataSection *allMetadataSection() const { return m_allMetadata; }
     QLabel *nameLabel() const { return m_name; }
     QLabel *badgeLabel() const { return m_badge; }
+    AIAnalysisSection *aiCard() const { return m_aiCard; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,6 +46,7 @@ private:
     void updatePicture();
     void rebuildImageFacts();
     void updateAllMetadata();
+    void updateAICard();
     void askToOverride();
     void showSetupRequired(const QString &message);
 
@@ -57,5 +60,6 @@ private:
     QWidget *m_pathBlock = nullptr;
     QList<QWidget *> m_imageFacts;
     ExifMetadataSection *m_allMetadata = nullptr;
+    AIAnalysisSection *m_aiCard = nullptr;
     bool m_loaded = false;
 };

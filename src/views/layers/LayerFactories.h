@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class AnalysisBatchRunner;
 class AppState;
 class QWidget;
 
@@ -28,5 +29,11 @@ struct LayerFactories
     Factory quickLook;
 };
 
-// The factories of the application's own tools.
-LayerFactories makeLayerFactories(AppState &appState);
+// The factories of the application's own tools. The progress overlay exists
+// only with a batch runner to drive.
+LayerFactories makeLayerFactories(AppState &appState, AnalysisBatchRunner *batchRunner = nullptr);
+
+// The analysis-progress overlay over `appState`: it analyses the active
+// pane's selection with the state's settings of that moment, closes through
+// "showAnalysisProgress" and sets the override flag back when its batch ends.
+LayerFactories::ProgressFactory makeAnalysisProgressFactory(AppState &appState, AnalysisBatchRunner &batchRunner);

@@ -53,6 +53,8 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("transform-scale")},
         {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("tools-wizard")},
+        {QStringLiteral("cpu"), QString()},
+        {QStringLiteral("photo.fill"), QStringLiteral("image-x-generic")},
         {QStringLiteral("gear"), QStringLiteral("preferences-system")},
         {QStringLiteral("gearshape"), QStringLiteral("preferences-system")},
         {QStringLiteral("paintbrush"), QStringLiteral("preferences-desktop-theme")},

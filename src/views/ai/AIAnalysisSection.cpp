@@ -1,0 +1,164 @@
+#include "views/ai/AIAnalysisSection.h"
+
+#include "platform/DateFormat.h"
+#include "views/ai/TagsView.h"
+#include "views/info/SheetParts.h"
+#include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
+#include "views/style/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, Style::TextRole role, bool secondary, QWidget *parent)
+{
+    return SheetParts::label(text, int(role), secondary, parent);
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    QLabel *title = label(text, Style::TextRole::caption, true, parent);
+    title->setFont(Style::font(Style::TextRole::caption, QFont::DemiBold));
+    return title;
+}
+
+QLabel *symbol(const QString &name, int size, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setPixmap(Style::symbolIcon(name, Style::color(Style::ColorRole::secondary)).pixmap(size, size));
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+} // namespace
+
+AIAnalysisSection::AIAnalysisSection(const FileItem &fileItem, const std::optional<AnalysisResult> &analysis,
+                                     bool isAnalysisEnabled, bool isAnalyzing, std::function<void()> onAnalyze,
+                                     QWidget *parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(fileItem);
+    Q_UNUSED(isAnalysisEnabled);
+    setObjectName(QStringLiteral("aiAnalysisSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(QStringLiteral("AI Analysis"), Style::TextRole::headline, false, this));
+    header->addStretch(1);
+    if (isAnalyzing) {
+        m_indicator = SheetParts::spinner(this);
+        m_indicator->setObjectName(QStringLiteral("analysisIndicator"));
+        m_indicator->setFixedSize(14, 14);
+        header->addWidget(m_indicator);
+    }
+    column->addLayout(header);
+
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("aiContentBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#aiContentBox { background: rgba(128, 128, 128, 0.09); border-radius: 8px; }"));
+    if (analysis)
+        buildAnalysis(box, *analysis);
+    else
+        buildInvitation(box);
+    column->addWidget(box);
+
+    m_button->setEnabled(!isAnalyzing);
+    connect(m_button, &QPushButton::clicked, this, [onAnalyze = std::move(onAnalyze)] {
+        if (onAnalyze)
+            onAnalyze();
+    });
+}
+
+void AIAnalysisSection::buildAnalysis(QWidget *box, const AnalysisResult &analysis)
+{
+    auto *content = new QVBoxLayout(box);
+    content->setContentsMargins(12, 12, 12, 12);
+    content->setSpacing(12);
+
+    auto *description = new QVBoxLayout;
+    description->setSpacing(6);
+    description->addWidget(heading(QStringLiteral("Description"), box));
+    m_description = label(analysis.description, Style::TextRole::body, false, box);
+    m_description->setObjectName(QStringLiteral("analysisDescription"));
+    m_description->setWordWrap(true);
+    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A description of one long unbroken word must not widen the sheet.
+    m_description->setMinimumWidth(1);
+    m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    description->addWidget(m_description);
+    content->addLayout(description);
+
+    if (!analysis.tags.isEmpty()) {
+        auto *tags = new QVBoxLayout;
+        tags->setSpacing(6);
+        QLabel *title = heading(QStringLiteral("Tags"), box);
+        title->setObjectName(QStringLiteral("tagsHeading"));
+        tags->addWidget(title);
+        m_tags = new TagsView(analysis.tags, box);
+        tags->addWidget(m_tags);
+        content->addLayout(tags);
+    }
+
+    auto *facts = new QHBoxLayout;
+    facts->setContentsMargins(0, 4, 0, 0);
+    facts->setSpacing(4);
+    facts->addWidget(symbol(QStringLiteral("cpu"), 11, box));
+    QLabel *model = label(analysis.model, Style::TextRole::caption, true, box);
+    model->setObjectName(QStringLiteral("analysisModel"));
+    facts->addWidget(model);
+    facts->addStretch(1);
+    facts->addWidget(symbol(QStringLiteral("clock"), 11, box));
+    m_date = label(timestampText(analysis.timestamp), Style::TextRole::caption, true, box);
+    m_date->setObjectName(QStringLiteral("analysisDate"));
+    facts->addWidget(m_date);
+    content->addLayout(facts);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->addStretch(1);
+    m_button = new QPushButton(QStringLiteral("Re-analyze"), box);
+    m_button->setAutoDefault(false);
+    buttons->addWidget(m_button);
+    content->addLayout(buttons);
+}
+
+void AIAnalysisSection::buildInvitation(QWidget *box)
+{
+    auto *content = new QVBoxLayout(box);
+    content->setContentsMargins(12, 20, 12, 20);
+    content->setSpacing(12);
+    content->setAlignment(Qt::AlignHCenter);
+
+    auto *row = new QHBoxLayout;
+    auto *photo = new QLabel(box);
+    QColor faded = Style::color(Style::ColorRole::secondary);
+    faded.setAlphaF(0.5);
+    photo->setPixmap(Style::symbolIcon(QStringLiteral("photo"), faded).pixmap(32, 32));
+    row->addWidget(photo, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(label(QStringLiteral("No AI analysis yet"), Style::TextRole::subheadline, true, box));
+    texts->addWidget(
+        label(QStringLiteral("Click the button to analyze this image"), Style::TextRole::caption, true, box));
+    row->addLayout(texts);
+    content->addLayout(row);
+    content->setAlignment(row, Qt::AlignHCenter);
+
+    m_button =
+        new QPushButton(Style::symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("Analyze with AI"), box);
+    m_button->setAutoDefault(false);
+    m_button->setDefault(false);
+    content->addWidget(m_button, 0, Qt::AlignHCenter);
+}
+
+QString AIAnalysisSection::timestampText(const QDateTime &timestamp)
+{
+    return DateFormat::format(timestamp, DateFormat::Style::medium, DateFormat::Style::shortStyle);
+}
