@@ -247,11 +247,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         m_peer->script("/api/tags", Answer::json(200, tags({})));
         ModelManagerView &view = shownView();
-        if (!serverUp)
-            m_peer->script("/api/tags", Answer::json(500, "{}"));
         Answer stream = Answer::json(200, {});
         stream.lines = {progressLine(300, 1000)};
         m_peer->script("/api/pull", stream);
+        if (!serverUp)
+            m_peer->setHandler([stream](const FakeHttpPeer::Request &request) {
+                return request.target == "/api/tags" ? Answer::json(500, "{}") : stream;
+            });
         const int listings = m_peer->count("/api/tags");
 
         downloadButton(QStringLiteral("llava:13b"))->click();
@@ -388,7 +390,7 @@ private Q_SLOTS:
         view.errorAlert()->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(!view.errorAlert());
 
-        m_peer->script("/api/tags", Answer::json(500, "{}"));
+        m_peer->setHandler([](const FakeHttpPeer::Request &) { return Answer::json(500, "{}"); });
         view.findChild<QToolButton *>(QStringLiteral("refreshButton"))->click();
         QVERIFY(view.isLoading());
         QTRY_VERIFY(view.errorAlert());

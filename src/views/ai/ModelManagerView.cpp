@@ -185,6 +185,16 @@ ModelManagerView::ModelManagerView(OllamaService &service, QWidget *parent) : QD
     rebuild();
 }
 
+QMessageBox *ModelManagerView::errorAlert() const
+{
+    return m_errorAlert;
+}
+
+QMessageBox *ModelManagerView::deleteConfirmation() const
+{
+    return m_deleteConfirmation;
+}
+
 void ModelManagerView::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

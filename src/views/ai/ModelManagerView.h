@@ -50,9 +50,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // The "Error" alert while it is shown; null otherwise.
-    QMessageBox *errorAlert() const { return m_errorAlert; }
+    QMessageBox *errorAlert() const;
     // The "Delete Model" confirmation while it is shown; null otherwise.
-    QMessageBox *deleteConfirmation() const { return m_deleteConfirmation; }
+    QMessageBox *deleteConfirmation() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
