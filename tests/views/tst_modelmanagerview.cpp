@@ -301,8 +301,9 @@ private Q_SLOTS:
         QTRY_VERIFY(view.errorAlert());
         QCOMPARE(view.errorAlert()->text().left(35), QStringLiteral("Failed to download bakllava:latest:"));
         QTRY_VERIFY(view.downloadProgress().isEmpty());
-        QVERIFY(downloadButton(QStringLiteral("bakllava:latest")));
-        QVERIFY(downloadButton(QStringLiteral("llava:latest")));
+        // The successful one fetches the list again.
+        QTRY_VERIFY(downloadButton(QStringLiteral("bakllava:latest")));
+        QTRY_VERIFY(downloadButton(QStringLiteral("llava:latest")));
     }
 
     void closingMidDownloadLeavesThePullRunning()

@@ -8,6 +8,7 @@
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -229,14 +230,18 @@ void ModelManagerView::downloadModel(const QString &name)
     rebuild();
     // Progress and the end both arrive queued on the UI thread in the order
     // they happened, so the end is applied after the last fraction.
-    auto progress = [this, name](double fraction) {
-        if (!m_downloadProgress.contains(name))
+    // The pull outlives a closed sheet and its progress arrives from the
+    // network thread, so it reports to the application object and the sheet
+    // is looked up through a guard when each fraction lands.
+    const QPointer<ModelManagerView> guard(this);
+    auto progress = [guard, name](double fraction) {
+        if (!guard || !guard->m_downloadProgress.contains(name))
             return;
-        m_downloadProgress.insert(name, fraction);
-        rebuild();
+        guard->m_downloadProgress.insert(name, fraction);
+        guard->rebuild();
     };
     continueOn(
-        withValue(m_service.pullModel(name, this, progress)), this,
+        withValue(m_service.pullModel(name, QCoreApplication::instance(), progress)), this,
         [this, name](bool) {
             m_downloadProgress.remove(name);
             rebuild();
