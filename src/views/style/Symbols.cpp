@@ -93,6 +93,7 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
         {QStringLiteral("archivebox.fill"), QString()},
         {QStringLiteral("clock.fill"), QString()},
+        {QStringLiteral("cube.fill"), QString()},
         {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic")},
         {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
         {QStringLiteral("arrow.up.forward.square"), QString()},
