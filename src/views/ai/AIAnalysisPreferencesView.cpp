@@ -84,10 +84,18 @@ QWidget *statusRow(const QString &title, QLabel *&dot, QLabel *&text, QWidget *p
     return row;
 }
 
+// The title in the headline font; a font set on the box itself would pass
+// down to every control inside it.
+void styleHeader(QGroupBox *box)
+{
+    const QFont headline = Style::font(Style::TextRole::headline);
+    box->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: %1pt; }").arg(headline.pointSizeF()));
+}
+
 QGroupBox *section(const QString &title, QWidget *parent, int spacing)
 {
     auto *box = new QGroupBox(title, parent);
-    box->setFont(Style::font(Style::TextRole::headline));
+    styleHeader(box);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(spacing);
@@ -265,7 +273,7 @@ void AIAnalysisPreferencesView::build()
 
     // Server Status
     m_serverSection = new QGroupBox(QStringLiteral("Server Status"), content);
-    m_serverSection->setFont(Style::font(Style::TextRole::headline));
+    styleHeader(m_serverSection);
     auto *serverRow = new QHBoxLayout(m_serverSection);
     serverRow->setContentsMargins(10, 4, 10, 4);
     serverRow->addWidget(statusRow(QStringLiteral("Server Status"), m_serverDot, m_serverStatus, m_serverSection));
@@ -308,7 +316,7 @@ void AIAnalysisPreferencesView::build()
     m_contextLine = makeLabel({}, Style::TextRole::caption, modelsBox);
     modelsBox->layout()->addWidget(m_contextLine);
     m_manageModels = new QPushButton(QStringLiteral("Manage Models..."), modelsBox);
-    modelsBox->layout()->addWidget(m_manageModels);
+    static_cast<QVBoxLayout *>(modelsBox->layout())->addWidget(m_manageModels, 0, Qt::AlignLeft);
     m_emptyLine = makeLabel({}, Style::TextRole::caption, modelsBox);
     modelsBox->layout()->addWidget(m_emptyLine);
     connect(refreshModels, &QToolButton::clicked, this, &AIAnalysisPreferencesView::loadModelsForCurrentProvider);
