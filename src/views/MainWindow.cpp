@@ -11,6 +11,9 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include <array>
+#include <utility>
+
 MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory,
                        LayerFactories layerFactories, QWidget *parent)
     : QMainWindow(parent), m_appState(appState)
@@ -19,6 +22,15 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     setMinimumSize(minimumWidth, minimumHeight);
     m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
     setCentralWidget(m_mainView);
+    // A tool becomes usable once its layer can be built.
+    const bool hasPalette = bool(layerFactories.search);
+    const std::array<std::pair<MainToolbar::Tool, bool>, 5> tools{{
+        {MainToolbar::Tool::templates, bool(layerFactories.templateManager)},
+        {MainToolbar::Tool::rename, bool(layerFactories.rename)},
+        {MainToolbar::Tool::resize, bool(layerFactories.resize)},
+        {MainToolbar::Tool::metadata, bool(layerFactories.metadataAdjustment)},
+        {MainToolbar::Tool::analyze, bool(layerFactories.analysisProgress)},
+    }};
     m_layerHost = new MainLayerHost(appState, m_mainView->detailColumn(), std::move(layerFactories), this);
 
     m_menus = new MainMenuBar(
@@ -28,6 +40,9 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     // The panes answer "getInfo" with the information sheet.
     m_menus->setCommandAvailable(MainMenuBar::Command::getInfo, true);
+    m_menus->setCommandAvailable(MainMenuBar::Command::searchPalette, hasPalette);
+    for (const auto &[tool, available] : tools)
+        m_toolbar->setToolAvailable(tool, available);
     setUnifiedTitleAndToolBarOnMac(true);
     connect(&appState.undoService(), &UndoService::alertRequested, this,
             [this](const QString &message, const QString &informativeText) {

@@ -1,7 +1,9 @@
 #include "platform/LogSink.h"
 #include "state/AppState.h"
+#include "views/MainMenuBar.h"
 #include "views/MainWindow.h"
 #include "views/SettingsWindow.h"
+#include "views/layers/LayerFactories.h"
 
 #include <QMenuBar>
 #include <QtTest>
@@ -43,6 +45,22 @@ private Q_SLOTS:
         QVERIFY(window.settingsWindow());
         QVERIFY(window.settingsWindow()->isWindow());
         QVERIFY(window.settingsWindow()->isVisible());
+    }
+
+    void toolsBecomeUsableOnceTheirLayerCanBeBuilt()
+    {
+        AppState state;
+        MainWindow bare(state, [](PaneIdentifier) { return new QWidget; });
+        QVERIFY(!bare.menus()->searchAction()->isEnabled());
+
+        LayerFactories layers;
+        layers.search = [](QWidget *parent) { return new QWidget(parent); };
+        MainWindow window(
+            state, [](PaneIdentifier) { return new QWidget; }, {}, layers);
+        QAction *search = window.menus()->searchAction();
+        QVERIFY(search->isEnabled());
+        search->trigger();
+        QCOMPARE(state.modalState().activeModal(), std::optional(UIModalState::ActiveModal::search));
     }
 
     void closingTheMainWindowQuitsEvenWithSettingsOpen()
