@@ -1,6 +1,7 @@
 #include "views/preferences/PreferencesView.h"
 
 #include "state/AppState.h"
+#include "views/ai/AIAnalysisPreferencesView.h"
 #include "views/preferences/AppearancePreferencesView.h"
 #include "views/preferences/BehaviorPreferencesView.h"
 #include "views/preferences/GeneralPreferencesView.h"
@@ -26,5 +27,7 @@ PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(
                    QStringLiteral("Behavior"));
     m_tabs->addTab(new TemplatePreferencesView(appState.templateService(), m_tabs),
                    Style::symbolIcon(QStringLiteral("list.bullet.rectangle")), QStringLiteral("Templates"));
+    m_aiAnalysis = new AIAnalysisPreferencesView(appState, nullptr, m_tabs);
+    m_tabs->addTab(m_aiAnalysis, Style::symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("AI Analysis"));
     layout->addWidget(m_tabs);
 }

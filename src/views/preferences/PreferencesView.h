@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AIAnalysisPreferencesView;
 class AppState;
 class QTabWidget;
 
@@ -18,7 +19,10 @@ public:
     explicit PreferencesView(AppState &appState, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
+    // The AI tab; its owner sets what "Manage Models..." opens.
+    AIAnalysisPreferencesView *aiAnalysisView() const { return m_aiAnalysis; }
 
 private:
     QTabWidget *m_tabs = nullptr;
+    AIAnalysisPreferencesView *m_aiAnalysis = nullptr;
 };
