@@ -554,7 +554,7 @@ private Q_SLOTS:
         QStringList names;
         for (int i = 0; i < 200; ++i)
             names.append(QStringLiteral("s%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        auto pane = makePane(folder(grid ? "scrollgrid" : "scrolllist", names), {500, 300});
+        auto pane = makePane(folder(grid ? "scrollgrid" : "scrolllist", names), {500, 600});
         ExplorerPaneState &state = pane->state();
         if (!grid)
             state.setViewMode(ViewMode::list);
@@ -570,14 +570,16 @@ private Q_SLOTS:
         const auto targetRect = [&] { return view.visualRect(view.model()->index(selectedRow(), 0)); };
         QTest::keyClick(&view, Qt::Key_Down);
         QCOMPARE(view.verticalScrollBar()->value(), 0);
-        for (int i = 0; i < 12; ++i) {
+        // Enough steps to leave the first screen: list rows are short.
+        const int steps = grid ? 12 : 40;
+        for (int i = 0; i < steps; ++i) {
             QTest::keyClick(&view, Qt::Key_Down);
             QVERIFY2(view.viewport()->rect().contains(targetRect()), qPrintable(QString::number(i)));
         }
         QVERIFY(view.verticalScrollBar()->value() > 0);
         // Going down brought it just to the bottom edge.
         QVERIFY(targetRect().bottom() > view.viewport()->height() - targetRect().height());
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < steps; ++i) {
             QTest::keyClick(&view, Qt::Key_Up);
             QVERIFY(view.viewport()->rect().contains(targetRect()));
         }

@@ -1,5 +1,7 @@
 #include "views/preferences/PreferencesView.h"
 
+#include "views/ai/ModelManagerView.h"
+
 #include "state/AppState.h"
 #include "views/ai/AIAnalysisPreferencesView.h"
 #include "views/preferences/AppearancePreferencesView.h"
@@ -28,6 +30,7 @@ PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(
     m_tabs->addTab(new TemplatePreferencesView(appState.templateService(), m_tabs),
                    Style::symbolIcon(QStringLiteral("list.bullet.rectangle")), QStringLiteral("Templates"));
     m_aiAnalysis = new AIAnalysisPreferencesView(appState, nullptr, m_tabs);
+    m_aiAnalysis->onManageModels = [this, &appState] { ModelManagerView::open(appState, window()); };
     m_tabs->addTab(m_aiAnalysis, Style::symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("AI Analysis"));
     layout->addWidget(m_tabs);
 }
