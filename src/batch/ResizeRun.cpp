@@ -172,8 +172,8 @@ void ResizeRun::work()
                 break;
             const std::optional<qint64> maxEdge = settings.maxEdge;
             FileImageEncoder::Request request{file.path, FileImageEncoder::outputFormatFor(settings.format, file.path),
-                                          settings.quality,
-                                          [maxEdge](const QSize &size) { return resizeTargetSize(size, maxEdge); }};
+                                              settings.quality,
+                                              [maxEdge](const QSize &size) { return resizeTargetSize(size, maxEdge); }};
             ahead.push_back({nextToEncode, pixels, QtConcurrent::run(&shared->encoders, [request] {
                                  return FileImageEncoder::encode(request);
                              })});

@@ -46,7 +46,7 @@ bool hasEncoder()
 }
 
 std::variant<QByteArray, FileImageEncoderError> encode(const QImage &source, double quality,
-                                                   const MetadataTransfer::Blocks &metadata)
+                                                       const MetadataTransfer::Blocks &metadata)
 {
     HeifReader::initialize();
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());

@@ -18,6 +18,6 @@ bool hasEncoder();
 // `quality` is a fraction of 1. Fails with code 3 when no HEVC encoder is
 // available or the encoder refuses the image.
 std::variant<QByteArray, FileImageEncoderError> encode(const QImage &image, double quality,
-                                                   const MetadataTransfer::Blocks &metadata);
+                                                       const MetadataTransfer::Blocks &metadata);
 
 } // namespace HeifWriter
