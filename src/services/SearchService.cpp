@@ -34,7 +34,6 @@ int nameScore(const QString &nameKey, const QString &queryKey)
     return 0;
 }
 
-
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

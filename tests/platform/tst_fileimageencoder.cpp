@@ -88,8 +88,8 @@ private Q_SLOTS:
         const QByteArray before = TestFiles::readAll(source);
 
         // Upright the picture is 300 x 400: a lone width of 200 bounds its long side.
-        const auto result =
-            encoded(FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::jpeg, 0.8, rule(200, std::nullopt)}));
+        const auto result = encoded(
+            FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::jpeg, 0.8, rule(200, std::nullopt)}));
         QCOMPARE(result.size, QSize(150, 200));
         const QString copy = path("copy.jpg");
         QVERIFY(!FileImageEncoder::writeNewFile(result.bytes, copy));
@@ -149,10 +149,13 @@ private Q_SLOTS:
 
     void originalOfRawOrGifIsJpeg()
     {
-        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.CR2"), FileImageEncoder::OutputFormat::jpeg);
-        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.gif"), FileImageEncoder::OutputFormat::jpeg);
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.CR2"),
+                 FileImageEncoder::OutputFormat::jpeg);
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.gif"),
+                 FileImageEncoder::OutputFormat::jpeg);
         QVERIFY(!FileImageEncoder::keepsSourceExtension(FileImageEncoder::OutputFormat::jpeg, "/x/a.gif"));
-        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.HEIC"), FileImageEncoder::OutputFormat::heic);
+        QCOMPARE(FileImageEncoder::outputFormatFor(ImageFormat::original, "/x/a.HEIC"),
+                 FileImageEncoder::OutputFormat::heic);
     }
 
     void heicIsRealHeifWithExif()
@@ -162,8 +165,8 @@ private Q_SLOTS:
         const QString source = path("for-heic.jpg");
         QVERIFY(ImageFixtures::makeJpeg(source, 321, 241));
         QVERIFY(ImageFixtures::runExifTool(source, {"-EXIF:Model=Heif Cam", "-XMP:Title=In HEIC"}));
-        const auto result =
-            encoded(FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::heic, 0.7, rule(161, std::nullopt)}));
+        const auto result = encoded(
+            FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::heic, 0.7, rule(161, std::nullopt)}));
         QCOMPARE(result.bytes.mid(4, 4), QByteArray("ftyp"));
         const QString copy = path("copy.heic");
         QVERIFY(!FileImageEncoder::writeNewFile(result.bytes, copy));
@@ -211,14 +214,15 @@ private Q_SLOTS:
         const auto result = FileImageEncoder::encode({source, FileImageEncoder::OutputFormat::jpeg, 0.8, {}});
         QVERIFY(std::holds_alternative<FileImageEncoderError>(result));
         QCOMPARE(std::get<FileImageEncoderError>(result).code, 1);
-        QCOMPARE(std::get<FileImageEncoderError>(result).localizedDescription(), QStringLiteral("Failed to load image"));
+        QCOMPARE(std::get<FileImageEncoderError>(result).localizedDescription(),
+                 QStringLiteral("Failed to load image"));
     }
 
     void sliverTargetFailsWithCodeTwo()
     {
         QVERIFY(ImageFixtures::makePng(path("sliver.png"), 1000, 3));
-        const auto result =
-            FileImageEncoder::encode({path("sliver.png"), FileImageEncoder::OutputFormat::png, 1, rule(100, std::nullopt)});
+        const auto result = FileImageEncoder::encode(
+            {path("sliver.png"), FileImageEncoder::OutputFormat::png, 1, rule(100, std::nullopt)});
         QCOMPARE(std::get<FileImageEncoderError>(result).code, 2);
         QCOMPARE(std::get<FileImageEncoderError>(result).message, QStringLiteral("Failed to create graphics context"));
     }
