@@ -94,6 +94,9 @@ private Q_SLOTS:
             decoded.append(name);
             return QImage(4, 4, QImage::Format_RGB32);
         });
+        // Whatever happens below, no worker stays blocked, so the service can
+        // always be destroyed (a failed check returns early).
+        const auto openGate = qScopeGuard([&] { gate.release(4 * threads + 16); });
         const auto files = [&](const QString &prefix, int count) {
             QStringList list;
             for (int i = 0; i < count; ++i)
@@ -108,7 +111,17 @@ private Q_SLOTS:
         const QFuture<std::optional<QImage>> shown = service.thumbnail(files("shown", 1).first());
         // A new folder: its preload replaces the old one.
         const QFuture<int> second = service.preloadThumbnails(files("new", 2));
-        gate.release(threads);
+        // All of it is queued: the busy and old preloads, the shown file and
+        // the two new preloads (the dropped ones leave when a worker sees them).
+        QCOMPARE(await(service.inProgressCount()), threads + 8);
+        // One worker comes free: the first thing it takes is the shown file.
+        gate.release(1);
+        const auto wasDecoded = [&](const QString &name) {
+            QMutexLocker lock(&mutex);
+            return decoded.contains(name);
+        };
+        QTRY_VERIFY(wasDecoded(QStringLiteral("shown0.jpg")));
+        gate.release(threads - 1);
         QCOMPARE(await(first), threads + 5);
         QCOMPARE(await(second), 2);
         QVERIFY(await(shown));
