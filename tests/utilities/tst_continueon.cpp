@@ -85,10 +85,11 @@ private Q_SLOTS:
     {
         auto context = std::make_unique<QObject>();
         QList<int> received;
-        std::function<void(int)> report = callbackOn<int>(context.get(), [&](int value) {
+        const std::function<void(int)> record = [&](int value) {
             QCOMPARE(QThread::currentThread(), qApp->thread());
             received.append(value);
-        });
+        };
+        const std::function<void(int)> report = callbackOn(context.get(), record);
         QtConcurrent::run([report] { report(1); }).waitForFinished();
         QTRY_COMPARE(received, QList<int>{1});
         QtConcurrent::run([report] { report(2); }).waitForFinished();
