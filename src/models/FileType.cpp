@@ -5,6 +5,10 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace {
 const QSet<QString> &rawExtensions()
 {
@@ -64,6 +68,64 @@ FileType typeFromMimeDatabase(const QString &extension)
     answers.insert(extension, type);
     return type;
 }
+
+// An extension of up to eight ASCII characters, lower-cased and packed into
+// one integer (0 when the name has none or another kind): nearly every file
+// of a camera folder has one, and the type of such a name is found without
+// making a string or hashing one.
+using PackedExtension = quint64;
+
+constexpr PackedExtension pack(std::string_view lowerExtension)
+{
+    PackedExtension packed = 0;
+    for (char c : lowerExtension)
+        packed = (packed << 8) | uchar(c);
+    return packed;
+}
+
+PackedExtension packedExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 > 8 || dot + 1 == name.size())
+        return 0;
+    PackedExtension packed = 0;
+    for (QChar c : name.sliced(dot + 1)) {
+        const char16_t u = c.unicode();
+        // A NUL would make "ab" and "\0ab" one value; any other byte is kept.
+        if (u == 0 || u >= 0x80)
+            return 0;
+        packed = (packed << 8) | (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return packed;
+}
+
+constexpr PackedExtension packedRawExtensions[] = {pack("cr2"), pack("cr3"), pack("nef"), pack("arw"),
+                                                   pack("orf"), pack("raf"), pack("rw2"), pack("dng"),
+                                                   pack("raw"), pack("srw"), pack("pef"), pack("x3f")};
+constexpr PackedExtension packedPhotoExtensions[] = {pack("jpg"), pack("jpeg"), pack("heic"), pack("heif"),
+                                                     pack("png"), pack("tiff"), pack("tif"),  pack("gif"),
+                                                     pack("bmp"), pack("webp")};
+
+// The answer for a packed extension: the fixed lists, then the MIME
+// database's answer kept per thread as in typeFromMimeDatabase.
+FileType typeOfPackedExtension(PackedExtension packed, QStringView name)
+{
+    if (std::find(std::begin(packedRawExtensions), std::end(packedRawExtensions), packed) !=
+        std::end(packedRawExtensions))
+        return FileType::raw;
+    if (std::find(std::begin(packedPhotoExtensions), std::end(packedPhotoExtensions), packed) !=
+        std::end(packedPhotoExtensions))
+        return FileType::photo;
+    thread_local QHash<PackedExtension, FileType> answers;
+    const auto known = answers.constFind(packed);
+    if (known != answers.constEnd())
+        return *known;
+    const FileType type = askMimeDatabase(name.sliced(name.lastIndexOf(u'.') + 1).toString().toLower());
+    if (answers.size() >= 4096)
+        answers.clear();
+    answers.insert(packed, type);
+    return type;
+}
 } // namespace
 
 QString fileTypeName(FileType type)
@@ -108,6 +170,8 @@ FileType detectFileType(const QString &name, bool isDirectory)
 {
     if (isDirectory)
         return FileType::directory;
+    if (const PackedExtension packed = packedExtension(name))
+        return typeOfPackedExtension(packed, name);
     const QString extension = lowerExtension(name);
     if (rawExtensions().contains(extension))
         return FileType::raw;

@@ -4,10 +4,11 @@
 
 QUuid makeUuid()
 {
+    // Made from the words directly: a listing makes one per entry.
     quint32 words[4];
     QRandomGenerator::global()->fillRange(words);
-    QByteArray bytes(reinterpret_cast<const char *>(words), sizeof(words));
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    return QUuid::fromRfc4122(bytes);
+    const auto byte = [&](int index) { return uchar(words[index / 4] >> (8 * (index % 4))); };
+    return QUuid(words[0], ushort(words[1]), ushort((words[1] >> 16 & 0x0FFF) | 0x4000), // version 4
+                 uchar((byte(8) & 0x3F) | 0x80),                                         // RFC 4122 variant
+                 byte(9), byte(10), byte(11), byte(12), byte(13), byte(14), byte(15));
 }
