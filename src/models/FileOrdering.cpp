@@ -186,7 +186,11 @@ struct AsciiKeyed
             return isFolder;
         if (head != other.head)
             return head < other.head;
-        return key < other.key;
+        if (const int order = key.compare(other.key))
+            return order < 0;
+        // Equal names keep their order: the sort is stable without the
+        // buffer a stable sort needs.
+        return index < other.index;
     }
 };
 
@@ -217,7 +221,7 @@ std::optional<std::vector<qsizetype>> asciiOrder(const std::vector<bool> &isFold
         keyed.push_back({head, key, qsizetype(i), isFolder[i]});
         start = ends[i];
     }
-    std::stable_sort(keyed.begin(), keyed.end());
+    std::sort(keyed.begin(), keyed.end());
     std::vector<qsizetype> order;
     order.reserve(keyed.size());
     for (const AsciiKeyed &entry : keyed)
