@@ -3,6 +3,7 @@
 #include "models/FileTypeFilter.h"
 #include "support/FakeItems.h"
 #include "support/TestFiles.h"
+#include "utilities/Uuid.h"
 
 #include <QtTest>
 
@@ -69,6 +70,35 @@ private Q_SLOTS:
         QVERIFY(item.isDirectory);
         QCOMPARE(item.size, 0);
         QCOMPARE(item.fileType, FileType::directory);
+    }
+
+    // Ids are random version 4 UUIDs, distinct also between threads (each
+    // draws from a generator of its own).
+    void idsAreRandomVersionFourUuids()
+    {
+        QSet<QUuid> ids;
+        const auto draw = [&ids] {
+            for (int i = 0; i < 1000; ++i)
+                ids.insert(makeUuid());
+        };
+        draw();
+        QList<QUuid> fromThreads[2];
+        for (QList<QUuid> &list : fromThreads) {
+            QThread *thread = QThread::create([&list] {
+                for (int i = 0; i < 1000; ++i)
+                    list.append(makeUuid());
+            });
+            thread->start();
+            QVERIFY(thread->wait());
+            delete thread;
+            for (const QUuid &id : list)
+                ids.insert(id);
+        }
+        QCOMPARE(ids.size(), 3000);
+        for (const QUuid &id : std::as_const(ids)) {
+            QCOMPARE(id.version(), QUuid::Random);
+            QCOMPARE(id.variant(), QUuid::DCE);
+        }
     }
 
     void itemsOfTheSamePathAreEqualWithDistinctIds()
