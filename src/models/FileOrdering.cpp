@@ -3,13 +3,16 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
-// QCollator is not safe to share between threads; each thread keeps its own.
-const QCollator &collator()
+QCollator makeCollator()
 {
-    thread_local QCollator instance = [] {
+    return [] {
         // Qt's collator for the C locale compares code points, case-sensitively
         // and without numeric runs; C and POSIX sessions (LANG=C.UTF-8) get the
         // language-neutral order instead, which English collation is.
@@ -21,9 +24,223 @@ const QCollator &collator()
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
+}
+
+// QCollator is not safe to share between threads; each thread keeps its own.
+const QCollator &collator()
+{
+    thread_local QCollator instance = makeCollator();
     return instance;
 }
+
+// Keys for names of printable ASCII that order exactly as the collator does:
+// each character becomes the rank of its weight among the printable ASCII
+// characters (letters of either case share one, as the collator ignores
+// case), and each run of digits the digits' rank, the number of its digits
+// without leading zeros and those digits (so runs compare by value, as the
+// collator's numeric mode does). The ranks are read from the collator itself,
+// and the keys are checked against it on every two-character name and a few
+// numeric ones; a locale whose collation these keys cannot follow
+// (contractions such as Danish "aa", case ordered apart) is left to the
+// collator.
+class AsciiNameKeys
+{
+public:
+    // The longest digit run a key takes (the collator reads longer ones in
+    // pieces).
+    static constexpr int maxDigits = 40;
+
+    AsciiNameKeys()
+    {
+        std::vector<char> characters;
+        for (char c = firstPrintable; c <= lastPrintable; ++c)
+            characters.push_back(c);
+        const QCollator &order = collator();
+        const auto text = [](char c) { return QString(QChar(c)); };
+        std::stable_sort(characters.begin(), characters.end(),
+                         [&](char a, char b) { return order.compare(text(a), text(b)) < 0; });
+        uchar rank = 1;
+        for (size_t i = 0; i < characters.size(); ++i) {
+            if (i > 0 && order.compare(text(characters[i - 1]), text(characters[i])) != 0)
+                ++rank;
+            m_rank[uchar(characters[i])] = rank;
+        }
+        // Every digit run takes the rank of "0"; no other character may fall
+        // between the digits.
+        for (char c = '1'; c <= '9'; ++c)
+            if (m_rank[uchar(c)] != m_rank[uchar('0')] + (c - '0'))
+                return;
+        m_usable = agreesWithCollator();
+    }
+
+    bool usable() const { return m_usable; }
+
+    // Appends the key of `name` to `keys`; false when `name` is not printable
+    // ASCII or has a digit run too long for a key.
+    bool append(QStringView name, std::string &keys) const
+    {
+        const qsizetype size = name.size();
+        for (qsizetype i = 0; i < size;) {
+            const char16_t c = name[i].unicode();
+            if (c < firstPrintable || c > lastPrintable)
+                return false;
+            if (c < '0' || c > '9') {
+                keys.push_back(char(m_rank[c]));
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < size && name[end].unicode() >= '0' && name[end].unicode() <= '9')
+                ++end;
+            if (end - i > maxDigits)
+                return false;
+            qsizetype first = i;
+            while (first + 1 < end && name[first].unicode() == '0')
+                ++first;
+            keys.push_back(char(m_rank[uchar('0')]));
+            keys.push_back(char(end - first));
+            for (qsizetype d = first; d < end; ++d)
+                keys.push_back(char(name[d].unicode()));
+            i = end;
+        }
+        return true;
+    }
+
+private:
+    static constexpr char firstPrintable = ' ';
+    static constexpr char lastPrintable = '~';
+
+    static int compareKeys(std::string_view a, std::string_view b) { return a.compare(b); }
+
+    // Every name of two printable characters and some numeric ones, ordered
+    // by the collator: the keys must give each neighbouring two the same
+    // answer (before, equal), which, as the keys order transitively, makes
+    // the two orders one on all of them.
+    bool agreesWithCollator() const
+    {
+        QStringList probes;
+        for (char a = firstPrintable; a <= lastPrintable; ++a)
+            for (char b = firstPrintable; b <= lastPrintable; ++b)
+                probes.append(QString(QChar(a)) + QChar(b));
+        for (const char *extra : {"a1", "a01", "a001", "a10", "a9", "a-1", "a 1", "a1b", "a01b", "a1.5", "a1,5",
+                                  "IMG_0001.JPG", "IMG_1.jpg", "IMG_1-2.jpg", "img_0010", "img_9", "0", "00", "000"})
+            probes.append(QString::fromLatin1(extra));
+        std::vector<std::pair<QCollatorSortKey, std::string>> keyed;
+        keyed.reserve(size_t(probes.size()));
+        for (const QString &probe : probes) {
+            std::string key;
+            if (!append(probe, key))
+                return false;
+            keyed.emplace_back(collator().sortKey(probe), std::move(key));
+        }
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto &x, const auto &y) { return x.first.compare(y.first) < 0; });
+        for (size_t i = 1; i < keyed.size(); ++i) {
+            const int collated = keyed[i - 1].first.compare(keyed[i].first);
+            const int ours = compareKeys(keyed[i - 1].second, keyed[i].second);
+            if ((collated < 0) != (ours < 0) || (collated == 0) != (ours == 0))
+                return false;
+        }
+        return true;
+    }
+
+    uchar m_rank[128] = {};
+    bool m_usable = false;
+};
+
+const AsciiNameKeys &asciiNameKeys()
+{
+    thread_local const AsciiNameKeys keys;
+    return keys;
+}
+
+// Below this many names the collator's keys cost less than checking the
+// ASCII keys once.
+constexpr qsizetype asciiKeysFrom = 64;
+
+template <typename Less> std::vector<qsizetype> stableOrder(const std::vector<bool> &isFolder, Less less)
+{
+    std::vector<qsizetype> order(isFolder.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        if (isFolder[size_t(x)] != isFolder[size_t(y)])
+            return bool(isFolder[size_t(x)]);
+        return less(x, y);
+    });
+    return order;
+}
+
+// One name's ASCII key with its first eight bytes as one number, which
+// settles most comparisons of a sort with a single compare.
+struct AsciiKeyed
+{
+    quint64 head;
+    std::string_view key;
+    qsizetype index;
+    bool isFolder;
+
+    bool operator<(const AsciiKeyed &other) const
+    {
+        if (isFolder != other.isFolder)
+            return isFolder;
+        if (head != other.head)
+            return head < other.head;
+        if (const int order = key.compare(other.key))
+            return order < 0;
+        // Equal names keep their order: the sort is stable without the
+        // buffer a stable sort needs.
+        return index < other.index;
+    }
+};
+
+// The order by ASCII keys; nothing when one of the names has none.
+std::optional<std::vector<qsizetype>> asciiOrder(const std::vector<bool> &isFolder, const QList<QString> &names)
+{
+    if (names.size() < asciiKeysFrom || !asciiNameKeys().usable())
+        return std::nullopt;
+    std::string buffer;
+    buffer.reserve(size_t(names.size()) * 16);
+    std::vector<size_t> ends;
+    ends.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        if (!asciiNameKeys().append(name, buffer))
+            return std::nullopt;
+        ends.push_back(buffer.size());
+    }
+    std::vector<AsciiKeyed> keyed;
+    keyed.reserve(ends.size());
+    size_t start = 0;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view key(buffer.data() + start, ends[i] - start);
+        // Big-endian, zero-padded: numbers order as the bytes do (no key
+        // byte is zero, so a shorter key's padding orders it first).
+        quint64 head = 0;
+        for (size_t b = 0; b < 8; ++b)
+            head = (head << 8) | (b < key.size() ? uchar(key[b]) : 0);
+        keyed.push_back({head, key, qsizetype(i), isFolder[i]});
+        start = ends[i];
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<qsizetype> order;
+    order.reserve(keyed.size());
+    for (const AsciiKeyed &entry : keyed)
+        order.push_back(entry.index);
+    return order;
+}
 } // namespace
+
+std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QString> &names)
+{
+    if (std::optional<std::vector<qsizetype>> order = asciiOrder(isFolder, names))
+        return std::move(*order);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keys.push_back(nameSortKey(name));
+    return stableOrder(isFolder,
+                       [&](qsizetype x, qsizetype y) { return keys[size_t(x)].compare(keys[size_t(y)]) < 0; });
+}
 
 int compareNames(const QString &a, const QString &b)
 {

@@ -22,31 +22,31 @@ void sortByName(QList<FileItem> &items);
 // Folders first, then files, each group in name order.
 QList<FileItem> sortFoldersFirst(const QList<FileItem> &items);
 QList<FileItem> sortFoldersFirst(QList<FileItem> &&items);
+// The stable order (indices into the lists) of entries with folders first,
+// then by name in the order of compareNames. Names of printable ASCII, which
+// camera folders nearly always have, are ordered through keys of their own
+// that give the collator's order (checked against the collator once per
+// thread; when they would differ, every name goes through the collator).
+std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QString> &names);
+
 // Stable sort of any list with folders first, then name order, where
 // `isFolder(item)` and `nameOf(item)` say what each element is. Each name is
-// turned into a collation key once and each element moved once.
+// turned into a sort key once and each element moved once.
 template <typename T, typename IsFolder, typename NameOf>
 void sortFoldersFirstBy(QList<T> &items, IsFolder isFolder, NameOf nameOf)
 {
-    struct Keyed
-    {
-        bool isFolder;
-        QCollatorSortKey key;
-        qsizetype index;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        keyed.push_back({bool(isFolder(items[i])), nameSortKey(nameOf(items[i])), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &x, const Keyed &y) {
-        if (x.isFolder != y.isFolder)
-            return x.isFolder;
-        return x.key.compare(y.key) < 0;
-    });
+    std::vector<bool> folders(size_t(items.size()));
+    QList<QString> names;
+    names.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        folders[size_t(i)] = bool(isFolder(items[i]));
+        names.append(nameOf(items[i]));
+    }
+    const std::vector<qsizetype> order = folderFirstNameOrder(folders, names);
     QList<T> sorted;
     sorted.reserve(items.size());
-    for (const Keyed &entry : keyed)
-        sorted.append(std::move(items[entry.index]));
+    for (qsizetype index : order)
+        sorted.append(std::move(items[index]));
     items = std::move(sorted);
 }
 

@@ -6,8 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <optional>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -27,49 +26,6 @@ const QSet<QString> &photoExtensions()
                                    QStringLiteral("tif"),  QStringLiteral("gif"),  QStringLiteral("bmp"),
                                    QStringLiteral("webp")};
     return set;
-}
-
-// An ASCII extension of at most eight characters, lower-cased and packed into
-// one number (first character lowest); 0 for any other.
-constexpr quint64 packedExtension(std::u16string_view extension)
-{
-    if (extension.empty() || extension.size() > 8)
-        return 0;
-    quint64 packed = 0;
-    for (size_t i = 0; i < extension.size(); ++i) {
-        char16_t c = extension[i];
-        if (c == 0 || c >= 0x80)
-            return 0;
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
-        packed |= quint64(c) << (8 * i);
-    }
-    return packed;
-}
-
-// The fixed lists once more, as packed numbers: a listing asks for the type of
-// every entry, and comparing numbers spares it a lower-cased copy and two
-// hash look-ups per name.
-constexpr std::array<quint64, 12> packedRawExtensions{
-    packedExtension(u"cr2"), packedExtension(u"cr3"), packedExtension(u"nef"), packedExtension(u"arw"),
-    packedExtension(u"orf"), packedExtension(u"raf"), packedExtension(u"rw2"), packedExtension(u"dng"),
-    packedExtension(u"raw"), packedExtension(u"srw"), packedExtension(u"pef"), packedExtension(u"x3f")};
-constexpr std::array<quint64, 10> packedPhotoExtensions{
-    packedExtension(u"jpg"), packedExtension(u"jpeg"), packedExtension(u"heic"), packedExtension(u"heif"),
-    packedExtension(u"png"), packedExtension(u"tiff"), packedExtension(u"tif"),  packedExtension(u"gif"),
-    packedExtension(u"bmp"), packedExtension(u"webp")};
-
-std::optional<FileType> fixedType(QStringView extension)
-{
-    const quint64 packed = packedExtension(
-        std::u16string_view(reinterpret_cast<const char16_t *>(extension.utf16()), size_t(extension.size())));
-    if (packed == 0)
-        return std::nullopt;
-    if (std::find(packedRawExtensions.begin(), packedRawExtensions.end(), packed) != packedRawExtensions.end())
-        return FileType::raw;
-    if (std::find(packedPhotoExtensions.begin(), packedPhotoExtensions.end(), packed) != packedPhotoExtensions.end())
-        return FileType::photo;
-    return std::nullopt;
 }
 
 QString lowerExtension(const QString &name)
@@ -110,6 +66,64 @@ FileType typeFromMimeDatabase(const QString &extension)
     if (answers.size() >= 4096)
         answers.clear();
     answers.insert(extension, type);
+    return type;
+}
+
+// An extension of up to eight ASCII characters, lower-cased and packed into
+// one integer (0 when the name has none or another kind): nearly every file
+// of a camera folder has one, and the type of such a name is found without
+// making a string or hashing one.
+using PackedExtension = quint64;
+
+constexpr PackedExtension pack(std::string_view lowerExtension)
+{
+    PackedExtension packed = 0;
+    for (char c : lowerExtension)
+        packed = (packed << 8) | uchar(c);
+    return packed;
+}
+
+PackedExtension packedExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 > 8 || dot + 1 == name.size())
+        return 0;
+    PackedExtension packed = 0;
+    for (QChar c : name.sliced(dot + 1)) {
+        const char16_t u = c.unicode();
+        // A NUL would make "ab" and "\0ab" one value; any other byte is kept.
+        if (u == 0 || u >= 0x80)
+            return 0;
+        packed = (packed << 8) | (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return packed;
+}
+
+constexpr PackedExtension packedRawExtensions[] = {pack("cr2"), pack("cr3"), pack("nef"), pack("arw"),
+                                                   pack("orf"), pack("raf"), pack("rw2"), pack("dng"),
+                                                   pack("raw"), pack("srw"), pack("pef"), pack("x3f")};
+constexpr PackedExtension packedPhotoExtensions[] = {pack("jpg"), pack("jpeg"), pack("heic"), pack("heif"),
+                                                     pack("png"), pack("tiff"), pack("tif"),  pack("gif"),
+                                                     pack("bmp"), pack("webp")};
+
+// The answer for a packed extension: the fixed lists, then the MIME
+// database's answer kept per thread as in typeFromMimeDatabase.
+FileType typeOfPackedExtension(PackedExtension packed, QStringView name)
+{
+    if (std::find(std::begin(packedRawExtensions), std::end(packedRawExtensions), packed) !=
+        std::end(packedRawExtensions))
+        return FileType::raw;
+    if (std::find(std::begin(packedPhotoExtensions), std::end(packedPhotoExtensions), packed) !=
+        std::end(packedPhotoExtensions))
+        return FileType::photo;
+    thread_local QHash<PackedExtension, FileType> answers;
+    const auto known = answers.constFind(packed);
+    if (known != answers.constEnd())
+        return *known;
+    const FileType type = askMimeDatabase(name.sliced(name.lastIndexOf(u'.') + 1).toString().toLower());
+    if (answers.size() >= 4096)
+        answers.clear();
+    answers.insert(packed, type);
     return type;
 }
 } // namespace
@@ -156,9 +170,8 @@ FileType detectFileType(const QString &name, bool isDirectory)
 {
     if (isDirectory)
         return FileType::directory;
-    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
-        if (const std::optional<FileType> fixed = fixedType(QStringView(name).mid(dot + 1)))
-            return *fixed;
+    if (const PackedExtension packed = packedExtension(name))
+        return typeOfPackedExtension(packed, name);
     const QString extension = lowerExtension(name);
     if (rawExtensions().contains(extension))
         return FileType::raw;

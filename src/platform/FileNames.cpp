@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 constexpr char16_t escapeBase = 0xDC00;
 
@@ -53,12 +55,9 @@ namespace FileNames {
 
 QString decode(QByteArrayView bytes)
 {
-    // Plain ASCII (nearly every camera file) needs no decoder at all.
-    qsizetype ascii = 0;
-    while (ascii < bytes.size() && uchar(bytes[ascii]) < 0x80)
-        ++ascii;
-    if (ascii == bytes.size())
-        return QString::fromLatin1(bytes.data(), bytes.size());
+    // Camera folders are ASCII: such a name needs no decoder at all.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     // The common case, valid UTF-8, decodes in one call; a name is checked
     // byte by byte only when the decoder reports an error.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

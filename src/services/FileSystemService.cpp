@@ -324,7 +324,7 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
     // not grown and moved a dozen times.
     struct stat folderStat;
     if (::fstat(fd, &folderStat) == 0 && folderStat.st_size > 0)
-        items.reserve(qsizetype(std::min<off_t>(folderStat.st_size / 32, 1 << 20)));
+        items.reserve(qsizetype(std::min<off_t>(folderStat.st_size / 24, 1 << 20)));
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -369,12 +369,9 @@ FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &fold
     FileResult<QList<FileItem>> result = readDirectory(folder, EntryKinds::foldersAndFiles);
     if (result.error)
         return result;
-    QList<FileItem> kept;
-    kept.reserve(result.value.size());
-    for (FileItem &item : result.value)
-        if (matches(filter, item))
-            kept.append(std::move(item));
-    result.value = sortFoldersFirst(std::move(kept));
+    // Filtered in place: with every entry shown, nothing is moved.
+    result.value.removeIf([filter](const FileItem &item) { return !matches(filter, item); });
+    result.value = sortFoldersFirst(std::move(result.value));
     return result;
 }
 

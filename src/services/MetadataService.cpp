@@ -4,49 +4,24 @@
 #include "platform/ImageLoader.h"
 #include "services/ExifDateText.h"
 
-#include <QPromise>
-
 #include <cmath>
 #include <limits>
 
 MetadataService::MetadataService(std::unique_ptr<ExifToolService> exifToolService, int cacheCapacity)
     : m_exifToolService(exifToolService ? std::move(exifToolService) : std::make_unique<ExifToolService>()),
-      m_cache(cacheCapacity)
+      // Facts are background work: the UI thread and the decoders of visible
+      // thumbnails come first.
+      m_loader(QStringLiteral("MetadataService"), QStringLiteral("reads"), cacheCapacity,
+               CachedFileLoader<FileMetadata>::Joining::readEach)
 {
-    m_readPool.setObjectName(QStringLiteral("MetadataService reads"));
-    // Facts are background work: the UI thread and the decoders of visible
-    // thumbnails come first.
-    m_readPool.setThreadPriority(QThread::LowPriority);
 }
 
-MetadataService::~MetadataService()
-{
-    m_executor.waitForIdle();
-    m_readPool.waitForDone();
-}
+MetadataService::~MetadataService() = default;
 
 QFuture<std::optional<FileMetadata>> MetadataService::metadata(const QString &path)
 {
-    auto promise = std::make_shared<QPromise<std::optional<FileMetadata>>>();
-    QFuture<std::optional<FileMetadata>> future = promise->future();
-    promise->start();
-    m_executor.submit([this, path, promise] {
-        const FileCacheKey key = FileCacheKey::of(path);
-        if (std::optional<FileMetadata> cached = m_cache.innerCache().get(key)) {
-            promise->addResult(cached);
-            promise->finish();
-            return;
-        }
-        // The service's turn ends here; the read runs on the pool.
-        m_readPool.start([this, key, promise] {
-            std::optional<FileMetadata> result = readImageProperties(key.path);
-            if (result)
-                m_cache.innerCache().set(key, *result);
-            promise->addResult(result);
-            promise->finish();
-        });
-    });
-    return future;
+    // The service's turn ends with the lookup; a miss is read on the pool.
+    return m_loader.requestRead(path, &MetadataService::readImageProperties);
 }
 
 std::optional<FileMetadata> MetadataService::readImageProperties(const QString &path)

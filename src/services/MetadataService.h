@@ -2,13 +2,10 @@
 
 #include "models/FileMetadata.h"
 #include "platform/ImageProperties.h"
-#include "services/ActorLRUCache.h"
+#include "services/CachedFileLoader.h"
 #include "services/ExifToolService.h"
-#include "services/FileCacheKey.h"
-#include "utilities/SerialExecutor.h"
 
 #include <QFuture>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -48,7 +45,7 @@ public:
     QFuture<std::optional<FileMetadata>> metadata(const QString &path);
 
     ExifToolService &exifToolService() { return *m_exifToolService; }
-    const LRUCache<FileCacheKey, FileMetadata> &cache() const { return m_cache.innerCache(); }
+    const LRUCache<FileCacheKey, FileMetadata> &cache() const { return m_loader.cache(); }
 
     // The uncached read: the file's properties turned into facts.
     static std::optional<FileMetadata> readImageProperties(const QString &path);
@@ -62,10 +59,6 @@ public:
 
 private:
     std::unique_ptr<ExifToolService> m_exifToolService;
-    ActorLRUCache<FileCacheKey, FileMetadata> m_cache;
-    // Declared after the cache and before the executor: members are destroyed
-    // in reverse, so the executor drains first (it may still start reads),
-    // then the reads finish, and only then the cache goes.
-    QThreadPool m_readPool;
-    SerialExecutor m_executor{QStringLiteral("MetadataService")};
+    // Concurrent requests for one uncached file each read it.
+    CachedFileLoader<FileMetadata> m_loader;
 };

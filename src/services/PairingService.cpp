@@ -9,6 +9,29 @@
 #include <vector>
 
 namespace {
+// A base name as a key of the exact-name table: a view into the item's name
+// with a plain FNV-1a hash (mixed with the table's seed), which for names a
+// few characters long costs a fraction of the general string hash.
+struct BaseNameKey
+{
+    QStringView name;
+    bool operator==(const BaseNameKey &other) const { return name == other.name; }
+};
+
+size_t qHash(const BaseNameKey &key, size_t seed = 0)
+{
+    quint64 hash = 14695981039346656037ull ^ seed;
+    for (QChar c : key.name)
+        hash = (hash ^ c.unicode()) * 1099511628211ull;
+    return size_t(hash ^ (hash >> 32));
+}
+
+QStringView baseNameView(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot);
+}
+
 bool isFolderItem(const DisplayItem &item)
 {
     const FileItem *single = item.singleItem();
@@ -43,32 +66,46 @@ QString PairingService::normalizedBaseName(const QString &name)
 std::vector<std::pair<qsizetype, qsizetype>> PairingService::pairIndices(const QList<FileItem> &items)
 {
     // Items are referred to by index: a listing names each path once, so an
-    // index stands for its path, and no path needs hashing twice.
+    // index stands for its path, and no path needs hashing twice. Base names
+    // are views into the items' names, so finding the exact partner makes no
+    // string.
     std::vector<qsizetype> photos;
     photos.reserve(size_t(items.size()));
-    QHash<QString, qsizetype> rawByExactName;
-    QHash<QString, qsizetype> rawByNormalizedName;
+    std::vector<qsizetype> raws;
+    QHash<BaseNameKey, qsizetype> rawByExactName;
     rawByExactName.reserve(items.size() / 2);
-    rawByNormalizedName.reserve(items.size() / 2);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items[i];
         if (item.fileType == FileType::photo) {
             photos.push_back(i);
         } else if (item.fileType == FileType::raw) {
             // A later RAW file with the same key replaces the earlier one.
-            const QString base = baseName(item.name);
-            rawByExactName.insert(base, i);
-            rawByNormalizedName.insert(normalizedBaseName(base), i);
+            rawByExactName.insert({baseNameView(item.name)}, i);
+            raws.push_back(i);
         }
     }
+
+    // The normalised names are made only once a photo has no free partner
+    // of its exact name (a camera folder rarely needs them).
+    QHash<QString, qsizetype> rawByNormalizedName;
+    bool normalizedNamesMade = false;
+    const auto rawByNormalized = [&](const QString &normalized) {
+        if (!normalizedNamesMade) {
+            rawByNormalizedName.reserve(qsizetype(raws.size()));
+            for (qsizetype raw : raws)
+                rawByNormalizedName.insert(normalizedBaseName(baseName(items[raw].name)), raw);
+            normalizedNamesMade = true;
+        }
+        return rawByNormalizedName.value(normalized, -1);
+    };
 
     std::vector<std::pair<qsizetype, qsizetype>> pairs;
     std::vector<bool> taken(size_t(items.size()), false);
     for (qsizetype photo : photos) {
-        const QString base = baseName(items[photo].name);
-        qsizetype raw = rawByExactName.value(base, -1);
+        const QStringView base = baseNameView(items[photo].name);
+        qsizetype raw = rawByExactName.value({base}, -1);
         if (raw < 0 || taken[size_t(raw)]) {
-            raw = rawByNormalizedName.value(normalizedBaseName(base), -1);
+            raw = rawByNormalized(normalizedBaseName(base.toString()));
             if (raw >= 0 && taken[size_t(raw)])
                 raw = -1;
         }

@@ -10,19 +10,13 @@
 
 ThumbnailService::ThumbnailService(int cacheCapacity, QSize thumbnailSize, Decoder decoder)
     : m_thumbnailSize(thumbnailSize), m_decoder(decoder ? std::move(decoder) : Decoder(&ImageLoader::loadThumbnail)),
-      m_cache(cacheCapacity)
+      // One decode per core; they are background work next to the UI thread.
+      m_loader(QStringLiteral("ThumbnailService"), QStringLiteral("decodes"), cacheCapacity,
+               CachedFileLoader<QImage>::Joining::join)
 {
-    m_decodePool.setObjectName(QStringLiteral("ThumbnailService decodes"));
-    // One decode per core; they are background work next to the UI thread.
-    m_decodePool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    m_decodePool.setThreadPriority(QThread::LowPriority);
 }
 
-ThumbnailService::~ThumbnailService()
-{
-    m_decodePool.waitForDone();
-    m_executor.waitForIdle();
-}
+ThumbnailService::~ThumbnailService() = default;
 
 namespace {
 // Pool priorities: the cells on screen before the preloads.
@@ -37,19 +31,9 @@ QFuture<std::optional<QImage>> ThumbnailService::thumbnail(const QString &path)
 
 QFuture<std::optional<QImage>> ThumbnailService::request(const QString &path, bool preload)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
-    QFuture<std::optional<QImage>> future = promise->future();
-    promise->start();
-    m_executor.submit([this, path, promise, preload] {
-        const FileCacheKey key = FileCacheKey::of(path);
-        if (std::optional<QImage> cached = m_cache.innerCache().get(key)) {
-            promise->addResult(cached);
-            promise->finish();
-            return;
-        }
-        auto running = m_inProgress.find(key);
-        if (running != m_inProgress.end()) {
-            running->append(promise); // join the decode already under way
+    return m_loader.request(
+        path, [this, preload](const FileCacheKey &key) { startDecode(key, preload); },
+        [this, preload](const FileCacheKey &key) {
             // Wanted again: a dropped preload of it is taken back; a cell's
             // request makes it no preload at all.
             if (const DropFlag flag = m_preloads.value(key)) {
@@ -57,12 +41,7 @@ QFuture<std::optional<QImage>> ThumbnailService::request(const QString &path, bo
                 if (!preload)
                     m_preloads.remove(key);
             }
-            return;
-        }
-        m_inProgress.insert(key, {promise});
-        startDecode(key, preload);
-    });
-    return future;
+        });
 }
 
 void ThumbnailService::startDecode(const FileCacheKey &key, bool preload)
@@ -72,15 +51,15 @@ void ThumbnailService::startDecode(const FileCacheKey &key, bool preload)
         dropped = std::make_shared<std::atomic<bool>>(false);
         m_preloads.insert(key, dropped);
     }
-    m_decodePool.start(
+    m_loader.pool().start(
         [this, key, dropped] {
             if (dropped && dropped->load()) {
-                m_executor.submit([this, key] { finishDecode(key, std::nullopt, true); });
+                m_loader.submit([this, key] { finishDecode(key, std::nullopt, true); });
                 return;
             }
             ++m_decodeCount;
             const std::optional<QImage> image = generateThumbnail(key.path);
-            m_executor.submit([this, key, image] { finishDecode(key, image, false); });
+            m_loader.submit([this, key, image] { finishDecode(key, image, false); });
         },
         preload ? preloadPriority : shownPriority);
 }
@@ -94,18 +73,12 @@ void ThumbnailService::finishDecode(const FileCacheKey &key, const std::optional
         startDecode(key, bool(flag));
         return;
     }
-    if (image)
-        m_cache.innerCache().set(key, *image);
-    const QList<Promise> waiting = m_inProgress.take(key);
-    for (const Promise &promise : waiting) {
-        promise->addResult(image);
-        promise->finish();
-    }
+    m_loader.finish(key, image);
 }
 
 QFuture<std::optional<QImage>> ThumbnailService::loadThumbnail(const QString &path)
 {
-    return QtConcurrent::run(&m_decodePool, [this, path] { return generateThumbnail(path); });
+    return QtConcurrent::run(&m_loader.pool(), [this, path] { return generateThumbnail(path); });
 }
 
 std::optional<QImage> ThumbnailService::generateThumbnail(const QString &path) const
@@ -134,15 +107,14 @@ QFuture<int> ThumbnailService::preloadThumbnails(const QStringList &paths)
 {
     // The previous preload's decodes not yet started are dropped: they were
     // for a folder or a part of one that is no longer in view.
-    m_executor.submit([this] {
+    m_loader.submit([this] {
         for (const DropFlag &flag : std::as_const(m_preloads))
             flag->store(true);
     });
     QList<QFuture<std::optional<QImage>>> requests;
     for (const QString &path : paths) {
         const FileType type = detectFileType(path);
-        if ((type == FileType::photo || type == FileType::raw) &&
-            !m_cache.innerCache().contains(FileCacheKey::of(path)))
+        if ((type == FileType::photo || type == FileType::raw) && !m_loader.cache().contains(FileCacheKey::of(path)))
             requests.append(request(path, true));
     }
     const int started = int(requests.size());
@@ -159,5 +131,5 @@ QFuture<int> ThumbnailService::preloadThumbnails(const QStringList &paths)
 
 QFuture<int> ThumbnailService::inProgressCount()
 {
-    return m_executor.submit([this] { return int(m_inProgress.size()); });
+    return m_loader.submit([this] { return m_loader.runningCount(); });
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "services/ActorLRUCache.h"
-#include "services/FileCacheKey.h"
-#include "utilities/SerialExecutor.h"
+#include "services/CachedFileLoader.h"
 
 #include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QPromise>
 #include <QSize>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -77,15 +73,13 @@ public:
     static std::optional<QImage> makeThumbnailImage(const QString &path, QSize size);
 
     QSize thumbnailSize() const { return m_thumbnailSize; }
-    const LRUCache<FileCacheKey, QImage> &cache() const { return m_cache.innerCache(); }
+    const LRUCache<FileCacheKey, QImage> &cache() const { return m_loader.cache(); }
     // How many files are being decoded right now (asked in the service's turn).
     QFuture<int> inProgressCount();
     // How many decodes (generateThumbnail calls) have been started in total.
     int decodeCount() const { return m_decodeCount.load(); }
 
 private:
-    using Promise = std::shared_ptr<QPromise<std::optional<QImage>>>;
-
     using DropFlag = std::shared_ptr<std::atomic<bool>>;
     QFuture<std::optional<QImage>> request(const QString &path, bool preload);
     void startDecode(const FileCacheKey &key, bool preload);
@@ -93,15 +87,11 @@ private:
 
     const QSize m_thumbnailSize;
     const Decoder m_decoder;
-    ActorLRUCache<FileCacheKey, QImage> m_cache;
-    // Touched only in the executor's turn.
-    QHash<FileCacheKey, QList<Promise>> m_inProgress;
     // The preload decodes not yet asked for by a cell, with the flag that
-    // drops them before they start.
+    // drops them before they start. Touched only in the loader's turn.
     QHash<FileCacheKey, DropFlag> m_preloads;
     std::atomic<int> m_decodeCount{0};
-    // Destroyed in reverse: decodes finish first (they report back to the
-    // executor), then the executor drains, then the bookkeeping goes.
-    SerialExecutor m_executor{QStringLiteral("ThumbnailService")};
-    QThreadPool m_decodePool;
+    // Declared last, so it is destroyed first: it waits for the decodes and
+    // the bookkeeping turns, which use the members above.
+    CachedFileLoader<QImage> m_loader;
 };

@@ -2,16 +2,21 @@
 
 #include <QRandomGenerator>
 
-#include <cstring>
+#include <iterator>
 
 QUuid makeUuid()
 {
+    // Made from the words directly, by a generator of the thread's own (the
+    // shared one takes a lock per call): a listing makes one per entry.
+    thread_local QRandomGenerator generator = [] {
+        quint32 seed[8];
+        QRandomGenerator::global()->fillRange(seed);
+        return QRandomGenerator(seed, std::size(seed));
+    }();
     quint32 words[4];
-    QRandomGenerator::global()->fillRange(words);
-    // The bytes are read in place: no buffer is allocated per id.
-    char bytes[sizeof(words)];
-    std::memcpy(bytes, words, sizeof(words));
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    return QUuid::fromRfc4122(QByteArrayView(bytes, sizeof(bytes)));
+    generator.fillRange(words);
+    const auto byte = [&](int index) { return uchar(words[index / 4] >> (8 * (index % 4))); };
+    return QUuid(words[0], ushort(words[1]), ushort((words[1] >> 16 & 0x0FFF) | 0x4000), // version 4
+                 uchar((byte(8) & 0x3F) | 0x80),                                         // RFC 4122 variant
+                 byte(9), byte(10), byte(11), byte(12), byte(13), byte(14), byte(15));
 }

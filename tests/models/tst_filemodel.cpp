@@ -3,6 +3,7 @@
 #include "models/FileTypeFilter.h"
 #include "support/FakeItems.h"
 #include "support/TestFiles.h"
+#include "utilities/Uuid.h"
 
 #include <QtTest>
 
@@ -48,6 +49,15 @@ private Q_SLOTS:
         QTest::newRow("registry raw") << QStringLiteral("old.crw") << FileType::raw;
         QTest::newRow("registry image") << QStringLiteral("drawing.svg") << FileType::photo;
         QTest::newRow("registry non-image") << QStringLiteral("movie.mp4") << FileType::other;
+        // Asked again in other letter cases and beside the fixed lists.
+        QTest::newRow("registry raw upper") << QStringLiteral("OLD.CRW") << FileType::raw;
+        QTest::newRow("registry image mixed") << QStringLiteral("Drawing.Svg") << FileType::photo;
+        QTest::newRow("sidecar") << QStringLiteral("IMG_0001.XMP") << FileType::other;
+        QTest::newRow("clip") << QStringLiteral("IMG_0001.MOV") << FileType::other;
+        QTest::newRow("mixed case") << QStringLiteral("x.JpEg") << FileType::photo;
+        QTest::newRow("long extension") << QStringLiteral("x.jpegjpegjpeg") << FileType::other;
+        QTest::newRow("non-ASCII extension") << QStringLiteral("x.jpg\u00e9") << FileType::other;
+        QTest::newRow("non-ASCII name") << QStringLiteral("\u00e9t\u00e9.JPG") << FileType::photo;
     }
     void typeOfEveryKnownExtension()
     {
@@ -64,6 +74,35 @@ private Q_SLOTS:
         QVERIFY(item.isDirectory);
         QCOMPARE(item.size, 0);
         QCOMPARE(item.fileType, FileType::directory);
+    }
+
+    // Ids are random version 4 UUIDs, distinct also between threads (each
+    // draws from a generator of its own).
+    void idsAreRandomVersionFourUuids()
+    {
+        QSet<QUuid> ids;
+        const auto draw = [&ids] {
+            for (int i = 0; i < 1000; ++i)
+                ids.insert(makeUuid());
+        };
+        draw();
+        QList<QUuid> fromThreads[2];
+        for (QList<QUuid> &list : fromThreads) {
+            QThread *thread = QThread::create([&list] {
+                for (int i = 0; i < 1000; ++i)
+                    list.append(makeUuid());
+            });
+            thread->start();
+            QVERIFY(thread->wait());
+            delete thread;
+            for (const QUuid &id : list)
+                ids.insert(id);
+        }
+        QCOMPARE(ids.size(), 3000);
+        for (const QUuid &id : std::as_const(ids)) {
+            QCOMPARE(id.version(), QUuid::Random);
+            QCOMPARE(id.variant(), QUuid::DCE);
+        }
     }
 
     void itemsOfTheSamePathAreEqualWithDistinctIds()
@@ -263,6 +302,55 @@ private Q_SLOTS:
         QCOMPARE(names(sortFoldersFirst(digits)),
                  (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("img_3.jpg"), QStringLiteral("IMG_20.JPG"),
                               QStringLiteral("IMG_0100.JPG")}));
+    }
+
+    // Large listings of plain ASCII names are ordered through keys of their
+    // own; they must give exactly the collator's order (ties included) in
+    // every locale, or leave the locale to the collator.
+    void largeListingsOrderAsTheCollatorDoes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *locale : {"C", "en_US", "de_DE", "da_DK", "cs_CZ", "tr_TR", "sv_SE", "ja_JP"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+    void largeListingsOrderAsTheCollatorDoes()
+    {
+        QFETCH(QString, locale);
+        QRandomGenerator random(20240607);
+        const QString alphabet = QStringLiteral("aAbBcChHiIyYzZ _-.,'~0123456789");
+        QList<FileItem> items;
+        for (int i = 0; i < 3000; ++i) {
+            QString name = i % 3 == 0 ? QStringLiteral("IMG_") : QString();
+            const int length = 1 + int(random.bounded(10));
+            for (int c = 0; c < length; ++c)
+                name += alphabet[int(random.bounded(int(alphabet.size())))];
+            items.append(named(name + (i % 2 ? QStringLiteral(".JPG") : QStringLiteral(".cr2")), i % 17 == 0));
+            items.last().size = i; // tells equal names apart
+        }
+        // The collator's order, and the keys' checks, are per thread: a new
+        // thread reads the default locale afresh.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+        QList<FileItem> sorted, expected;
+        QThread *thread = QThread::create([&] {
+            sorted = sortFoldersFirst(items);
+            expected = items;
+            std::stable_sort(expected.begin(), expected.end(), [](const FileItem &a, const FileItem &b) {
+                if (a.isDirectory != b.isDirectory)
+                    return a.isDirectory;
+                return compareNames(a.name, b.name) < 0;
+            });
+        });
+        thread->start();
+        QVERIFY(thread->wait());
+        delete thread;
+        QCOMPARE(sorted.size(), expected.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            QVERIFY2(
+                sorted[i].size == expected[i].size,
+                qPrintable(
+                    QStringLiteral("%1: %2 where the collator puts %3").arg(i).arg(sorted[i].name, expected[i].name)));
     }
 
     void equalNamesKeepTheirOrder()
