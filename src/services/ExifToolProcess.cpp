@@ -3,8 +3,6 @@
 #include <QProcess>
 #include <QStringDecoder>
 
-namespace {
-
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -14,10 +12,10 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
     return text;
 }
 
-// How long a killed run may take to go away before we stop waiting for it.
-constexpr int killGraceMs = 5000;
-
-} // namespace
+QString timedOutText(int timeoutMs)
+{
+    return QStringLiteral("did not finish within %1 seconds and was stopped").arg(timeoutMs / 1000);
+}
 
 ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs)
 {
@@ -37,9 +35,9 @@ ProcessResult runProcess(const QString &executable, const QStringList &arguments
         process.kill();
         // Bounded: a child stuck in the kernel (a dead network mount) may not
         // die at once, and the run has already failed.
-        process.waitForFinished(killGraceMs);
+        process.waitForFinished(kKillGraceMs);
         result.output = strictUtf8(process.readAllStandardOutput());
-        result.error = QStringLiteral("did not finish within %1 seconds and was stopped").arg(timeoutMs / 1000);
+        result.error = timedOutText(timeoutMs);
         return result;
     }
     result.output = strictUtf8(process.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,3 +25,10 @@ inline constexpr int kExifToolRunTimeoutMs = 5 * 60 * 1000;
 // killed). Blocks the calling thread; never call it on the UI thread.
 ProcessResult runProcess(const QString &executable, const QStringList &arguments,
                          int timeoutMs = kExifToolRunTimeoutMs);
+
+// `bytes` as UTF-8, or absent when they are not valid UTF-8.
+std::optional<QString> strictUtf8(const QByteArray &bytes);
+// The error of a run stopped at its time bound.
+QString timedOutText(int timeoutMs);
+// How long a killed run may take to go away before we stop waiting for it.
+inline constexpr int kKillGraceMs = 5000;

@@ -1,6 +1,8 @@
 #include "services/ExifToolService.h"
 
+#include "services/ExifToolArgFile.h"
 #include "services/ExifToolFailure.h"
+#include "services/ExifToolSession.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -86,10 +88,16 @@ ExifToolSearch ExifToolSearch::standard()
     return search;
 }
 
-ExifToolService::ExifToolService(ExifToolSearch search) : m_search(std::move(search)) {}
+ExifToolService::ExifToolService(ExifToolSearch search, ProcessMode mode)
+    : m_search(std::move(search)), m_processMode(mode)
+{
+}
 
 ExifToolService::~ExifToolService()
 {
+    // The kept exiftool belongs to the worker: it is stopped there, after
+    // every call submitted before.
+    m_executor.submit([this] { m_session.reset(); });
     m_executor.waitForIdle();
 }
 
@@ -157,9 +165,20 @@ QString ExifToolService::requireExecutable()
     return *path;
 }
 
-ProcessResult ExifToolService::run(const QString &executable, const QStringList &arguments) const
+ProcessResult ExifToolService::run(const QString &executable, const QStringList &arguments)
 {
-    return runProcess(executable, arguments, m_runTimeoutMs.load());
+    const int timeoutMs = m_runTimeoutMs.load();
+    if (m_processMode == ProcessMode::perCommand || !ExifToolArgFile::keepsArguments(arguments))
+        return runProcess(executable, arguments, timeoutMs);
+    if (m_session && (m_session->executable() != executable || !m_session->isUsable()))
+        m_session.reset();
+    if (!m_session)
+        m_session = std::make_unique<ExifToolSession>(executable);
+    ProcessResult result = m_session->run(arguments, timeoutMs);
+    // A session that failed its command is done; the next run starts anew.
+    if (!m_session->isUsable())
+        m_session.reset();
+    return result;
 }
 
 QFuture<QJsonObject> ExifToolService::readMetadata(const QString &path)

@@ -14,7 +14,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ExifToolSession;
 
 // Where ExifToolService looks for the exiftool executable: the candidates in
 // order (the first existing executable file wins), then a search of PATH.
@@ -49,10 +52,30 @@ struct ExifToolSearch
 // Tag names in exiftool's modifier forms ("Title-", "all", "XMP:all") and
 // dates outside the years 1 to 9999 are refused before anything runs. A file's creation (birth) time cannot be set on
 // Linux, so the "keep the creation date" step of the writes is a no-op here.
+//
+// Each operation's runs are commands to one exiftool the instance keeps
+// running (see ExifToolSession), started by the first run, so a batch of
+// files does not pay exiftool's start for every file; each command is still
+// one file's, with its own output, error text and status. A command with an
+// argument exiftool's argument-file reading would change (a line break,
+// leading white space, a space after "=": see ExifToolArgFile) runs as an
+// exiftool process of its own instead, as does every command of an instance
+// made with ProcessMode::perCommand. A command past the time bound kills the
+// kept exiftool and fails; so does one during which it went away. The next
+// run starts a new one, as it does after the process was killed between
+// runs or the environment changed. Destroying the instance asks exiftool to
+// quit and waits for it.
 class ExifToolService
 {
 public:
-    explicit ExifToolService(ExifToolSearch search = ExifToolSearch::standard());
+    enum class ProcessMode
+    {
+        persistent, // one kept exiftool for the commands it can take
+        perCommand  // an exiftool process for every command
+    };
+
+    explicit ExifToolService(ExifToolSearch search = ExifToolSearch::standard(),
+                             ProcessMode mode = ProcessMode::persistent);
     ~ExifToolService();
 
     ExifToolService(const ExifToolService &) = delete;
@@ -109,10 +132,10 @@ private:
     // Bodies of the operations; they run in the service's turn.
     std::optional<QString> locate();
     QString requireExecutable();
-    ProcessResult run(const QString &executable, const QStringList &arguments) const;
+    ProcessResult run(const QString &executable, const QStringList &arguments);
     // Runs a write (the file is the last argument) and fails it, leaving the
     // file as it was, when exiftool did not write everything it was asked to.
-    void runWrite(const QString &executable, const QStringList &arguments) const;
+    void runWrite(const QString &executable, const QStringList &arguments);
     // Whether the file holds IPTC text in a single-byte set (no UTF-8 marker,
     // bytes that are not UTF-8), which a write adding the marker must convert.
     static bool needsIptcConversion(const QString &path);
@@ -125,7 +148,10 @@ private:
     void setDateOnlyNow(const QString &path, const QDateTime &date);
 
     ExifToolSearch m_search;
+    const ProcessMode m_processMode;
     std::optional<QString> m_exifToolPath;
+    // Made, used and destroyed only on the worker.
+    std::unique_ptr<ExifToolSession> m_session;
     std::atomic<int> m_runTimeoutMs{kExifToolRunTimeoutMs};
     SerialExecutor m_executor{QStringLiteral("ExifToolService")};
 };

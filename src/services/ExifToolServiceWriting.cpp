@@ -116,7 +116,7 @@ bool ExifToolService::needsIptcConversion(const QString &path)
     return ExifReader::iptcText(path) == ExifReader::IptcText::legacy;
 }
 
-void ExifToolService::runWrite(const QString &executable, const QStringList &arguments) const
+void ExifToolService::runWrite(const QString &executable, const QStringList &arguments)
 {
     // The file as it was, to be put back when exiftool replaced it with
     // something other than what was asked.

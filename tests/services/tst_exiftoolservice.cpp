@@ -1,4 +1,5 @@
 #include "platform/LogSink.h"
+#include "services/ExifToolArgFile.h"
 #include "services/ExifToolService.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
@@ -7,27 +8,74 @@
 
 #include <limits>
 
+#include <signal.h>
 #include <time.h>
 
 namespace {
 
-// A stand-in for exiftool that records each run's arguments (NUL-separated,
-// one file per run) and answers with the canned stdout, stderr and status
-// found beside it; a write ("-overwrite_original" first) reports one file
-// updated unless another answer for writes is given.
-const char *fakeScript = R"SH(#!/bin/sh
-dir=$(dirname "$0")
-n=$(cat "$dir/count" 2>/dev/null || echo 0)
-n=$((n + 1))
-echo "$n" > "$dir/count"
-printf '%s\0' "$@" > "$dir/argv-$n"
-if [ -e "$dir/hang" ]; then exec sleep 600; fi
-if [ "$1" = "-overwrite_original" ]; then
-  if [ -e "$dir/writeout" ]; then cat "$dir/writeout"; else echo "    1 image files updated"; fi
-elif [ -e "$dir/stdout" ]; then cat "$dir/stdout"; fi
-if [ -e "$dir/stderr" ]; then cat "$dir/stderr" >&2; fi
-exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
-)SH";
+// A stand-in for exiftool that records each command's arguments (NUL-
+// separated, one file per command) and how it came (as a process of its own,
+// or to the kept process through "-stay_open True -@ -"), and answers with the
+// canned stdout, stderr and status found beside it; a write
+// ("-overwrite_original" first) reports one file updated unless another
+// answer for writes is given. "hang" makes a command never end, "crash" makes
+// it print the file's text to stderr and die by SIGKILL. The kept process
+// answers like exiftool (-echo3 text, "{readyN}", -echo4 text with
+// "${status}") and notes in "stopped" how it was asked to quit.
+const char *fakeScript = R"PL(#!/usr/bin/perl
+use strict;
+use warnings;
+use File::Basename;
+my $dir = dirname($0);
+sub slurp { open(my $h, '<:raw', $_[0]) or return undef; local $/; my $c = <$h>; close $h; return $c; }
+sub spit { open(my $h, '>:raw', $_[0]) or die; print $h $_[1]; close $h; }
+sub command {
+    my ($how, @args) = @_;
+    my $n = (slurp("$dir/count") // 0) + 1;
+    spit("$dir/count", "$n\n");
+    spit("$dir/argv-$n", join('', map { "$_\0" } @args));
+    spit("$dir/how-$n", $how);
+    sleep 600 if -e "$dir/hang";
+    if (-e "$dir/crash") { print STDERR slurp("$dir/crash"); kill 'KILL', $$; }
+    if (@args && $args[0] eq '-overwrite_original') {
+        print(-e "$dir/writeout" ? slurp("$dir/writeout") : "    1 image files updated\n");
+    } elsif (-e "$dir/stdout") {
+        print slurp("$dir/stdout");
+    }
+    print STDERR slurp("$dir/stderr") if -e "$dir/stderr";
+    my $status = slurp("$dir/status");
+    return defined $status ? $status + 0 : 0;
+}
+binmode STDIN; binmode STDOUT; binmode STDERR;
+$| = 1;
+if (join(' ', @ARGV) eq '-stay_open True -@ -') {
+    my @args;
+    while (defined(my $line = <STDIN>)) {
+        chomp $line;
+        if ($line =~ /^-execute(\d*)$/) {
+            my ($id, $echo3, $echo4, @own) = ($1);
+            while (@args) {
+                my $arg = shift @args;
+                if ($arg eq '-echo3') { $echo3 = shift @args; }
+                elsif ($arg eq '-echo4') { $echo4 = shift @args; }
+                else { push @own, $arg; }
+            }
+            my $status = command('kept', @own);
+            print "$echo3\n" if defined $echo3;
+            print "{ready$id}\n";
+            if (defined $echo4) { $echo4 =~ s/\$\{status\}/$status/g; print STDERR "$echo4\n"; }
+        } elsif ($line eq '-stay_open') {
+            my $flag = <STDIN>;
+            spit("$dir/stopped", $flag // '');
+            exit 0;
+        } else {
+            push @args, $line;
+        }
+    }
+    exit 0;
+}
+exit command('own', @ARGV);
+)PL";
 
 template <typename T> T await(QFuture<T> future)
 {
@@ -49,12 +97,17 @@ template <typename T> std::optional<ExifToolError> failureOf(QFuture<T> future)
 } // namespace
 
 // The exiftool bridge against a recording fake (exact argument lists, search
-// order, failure rules) and against the real /usr/bin/exiftool.
+// order, failure rules) and against the real /usr/bin/exiftool, once with the
+// kept exiftool process and once with a process for every command.
 class TestExifToolService : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestExifToolService(ExifToolService::ProcessMode mode) : m_mode(mode) {}
+
 private:
+    const ExifToolService::ProcessMode m_mode;
     QTemporaryDir m_dir;
     QString m_fakeDir;
     QString m_fake;
@@ -85,6 +138,13 @@ private:
             arguments.append(QString::fromUtf8(argument));
         return arguments;
     }
+    // How the fake got its nth command: "kept" or "own".
+    QString fakeHow(int run) const
+    {
+        return QString::fromUtf8(TestFiles::readAll(m_fakeDir + QStringLiteral("/how-%1").arg(run)));
+    }
+    bool keeps() const { return m_mode == ExifToolService::ProcessMode::persistent; }
+    QString usualHow() const { return keeps() ? "kept" : "own"; }
     ExifToolSearch fakeSearch() const { return ExifToolSearch{{m_fake}, {}}; }
     static ExifToolSearch nothing()
     {
@@ -107,6 +167,30 @@ private:
         if (!exiv2.waitForFinished(30000))
             return {};
         return QString::fromUtf8(exiv2.readAllStandardOutput());
+    }
+
+    // The kept exiftool processes of this test's services: children started
+    // with "-stay_open" (a fake's command line is "perl <fake> -stay_open ...").
+    static QList<qint64> keptProcesses()
+    {
+        QList<qint64> pids;
+        const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            for (const QByteArray &pid : TestFiles::readAll("/proc/self/task/" + task + "/children").split(' ')) {
+                if (!pid.trimmed().isEmpty() &&
+                    TestFiles::readAll("/proc/" + pid.trimmed() + "/cmdline").contains("-stay_open"))
+                    pids.append(pid.trimmed().toLongLong());
+            }
+        }
+        return pids;
+    }
+    // The state letter of /proc/PID/stat ('Z' for a zombie), or 0 when the
+    // process is gone (exited and reaped).
+    static char processState(qint64 pid)
+    {
+        const QByteArray stat = TestFiles::readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype end = stat.lastIndexOf(')');
+        return end < 0 || end + 2 >= stat.size() ? 0 : stat.at(end + 2);
     }
 
     QString makePhoto(const QString &name)
@@ -244,7 +328,7 @@ private Q_SLOTS:
     {
         QFETCH(int, operation);
         QFETCH(QStringList, expected);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const QString file = path("target.jpg");
         const QDateTime date(QDate(2024, 3, 3), QTime(14, 5, 9));
         QFuture<void> run;
@@ -286,11 +370,12 @@ private Q_SLOTS:
         QVERIFY(!failureOf(run));
         QCOMPARE(fakeRuns(), 1);
         QCOMPARE(fakeArguments(1), expected + QStringList{file});
+        QCOMPARE(fakeHow(1), usualHow());
     }
 
     void emptyFieldSetRunsNothing()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QVERIFY(!failureOf(service.writeFields(path("x.jpg"), {})));
         QCOMPARE(fakeRuns(), 0);
     }
@@ -299,7 +384,7 @@ private Q_SLOTS:
     // absolute path.
     void fileArgumentIsAlwaysAbsolute()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QVERIFY(!failureOf(service.deleteField("-delete_original.jpg", "XMP:Title")));
         QCOMPARE(fakeArguments(1).last(), QDir::current().absoluteFilePath("-delete_original.jpg"));
     }
@@ -333,7 +418,7 @@ private Q_SLOTS:
     void unsafeTagNamesAreRefused()
     {
         QFETCH(QString, tag);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const auto viaWriteField = failureOf(service.writeField(path("x.jpg"), tag, "v"));
         const auto viaDelete = failureOf(service.deleteField(path("x.jpg"), tag));
         const auto viaFields = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "ok"}, {tag, "v"}}));
@@ -346,7 +431,7 @@ private Q_SLOTS:
 
     void applyAdjustmentsRunsOnlyTheFirstDateOperation()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         MetadataAdjustmentSettings settings;
         settings.enabled = true;
         settings.fieldEdits = {{"XMP:Title", "T"}};
@@ -375,7 +460,7 @@ private Q_SLOTS:
 
     void disabledAdjustmentsRunNothing()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         MetadataAdjustmentSettings settings;
         settings.fieldEdits = {{"XMP:Title", "T"}};
         settings.setSpecificDateTime = true;
@@ -388,7 +473,7 @@ private Q_SLOTS:
 
     void offsetsOutOfRangeFailWithoutRunning()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         auto failure = failureOf(service.adjustDates(path("x.jpg"), std::numeric_limits<qint64>::min()));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
@@ -421,7 +506,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(QString, written);
         setFakeAnswer(json);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QVERIFY(!failureOf(service.setDateOnly(path("x.jpg"), QDateTime(QDate(2024, 3, 3), QTime(22, 47)))));
         QCOMPARE(fakeRuns(), 2);
         QCOMPARE(fakeArguments(1).mid(0, 3), (QStringList{"-json", "-G", "-IPTC:Caption-Abstract"}));
@@ -433,7 +518,7 @@ private Q_SLOTS:
     // as no date, so such dates never reach it.
     void datesOutsideTheYearsOneToNineThousandAreRefused()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const QString file = path("x.jpg");
         const QList<std::optional<ExifToolError>> failures = {
             failureOf(service.setDates(file, QDateTime(QDate(10000, 1, 1), QTime(0, 0)))),
@@ -483,7 +568,7 @@ private Q_SLOTS:
             ::tzset();
         });
         setFakeAnswer(json);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QVERIFY(!failureOf(service.setDateOnly(path("x.jpg"), QDateTime(day, QTime(12, 0)))));
         QCOMPARE(fakeRuns(), 2);
         QCOMPARE(fakeArguments(2).mid(1, 2), (QStringList{"-AllDates=" + written, "-FileModifyDate=" + written}));
@@ -512,7 +597,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestFiles::createFile(m_fakeDir + "/writeout", out);
         TestFiles::createFile(m_fakeDir + "/stderr", err);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const auto failure = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}}));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
@@ -524,7 +609,7 @@ private Q_SLOTS:
     void emptyJsonArray()
     {
         setFakeAnswer("[]");
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const auto failure = failureOf(service.readMetadata(path("x.jpg")));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), ExifToolError::Kind::invalidOutput);
@@ -537,7 +622,7 @@ private Q_SLOTS:
     {
         setFakeAnswer(R"([{"SourceFile":"/x.jpg","IPTC:Keywords":["alpha","beta"],"EXIF:ISO":200,
                           "XMP:Rating":2.5,"XMP:Flag":true,"IPTC:City":"Zürich","XMP:Mixed":[1,"two"]}])");
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const QMap<QString, QString> fields = await(service.readMetadataFields(path("x.jpg")));
         QCOMPARE(fields.value("IPTC:Keywords"), "alpha, beta");
         QCOMPARE(fields.value("EXIF:ISO"), "200");
@@ -566,7 +651,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, err);
         QFETCH(QString, description);
         setFakeAnswer(out, 1, err);
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const auto failure = failureOf(service.readMetadata(path("x.jpg")));
         QVERIFY(failure);
         QCOMPARE(failure->errorDescription(), description);
@@ -578,7 +663,7 @@ private Q_SLOTS:
         setFakeAnswer("", 1, "Error: cannot write");
         QStringList lines;
         LogSink::setSink([&](const LogRecord &record) { lines.append(record.category + " " + record.line); });
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         const auto failure = failureOf(service.writeField(path("x.jpg"), "IPTC:City", "x"));
         LogSink::setSink({});
         QVERIFY(failure);
@@ -596,14 +681,14 @@ private Q_SLOTS:
         json += "}]";
         QVERIFY(json.size() > 500000);
         setFakeAnswer(json, 0, QByteArray(200000, 'e'));
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QCOMPARE(await(service.readMetadata(path("x.jpg"))).size(), 20001);
     }
 
     void hungRunFails()
     {
         TestFiles::createFile(m_fakeDir + "/hang");
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         service.setRunTimeout(300);
         const auto failure = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}}));
         QVERIFY(failure);
@@ -613,7 +698,7 @@ private Q_SLOTS:
 
     void exifToolThatCannotStart()
     {
-        ExifToolService service(fakeSearch());
+        ExifToolService service(fakeSearch(), m_mode);
         QVERIFY(await(service.findExifTool()));
         QFile::remove(m_fake); // removed after it was located
         const auto failure = failureOf(service.readMetadata(path("x.jpg")));
@@ -622,12 +707,182 @@ private Q_SLOTS:
         QVERIFY(!failure->message().isEmpty());
     }
 
+    // --- The kept process against the fake ---
+
+    // exiftool reads the kept process's commands one argument per line and
+    // would change some arguments on the way: those commands run as a process
+    // of their own. The rest, "$", "@" and "#" included, go to the kept one.
+    void argumentFileCases_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("plain") << "plain"
+                               << "x.jpg" << true;
+        QTest::newRow("line break") << "one\ntwo"
+                                    << "x.jpg" << false;
+        QTest::newRow("carriage return at the end") << "one\r"
+                                                    << "x.jpg" << false;
+        QTest::newRow("space after the equals sign") << " x"
+                                                     << "x.jpg" << false;
+        QTest::newRow("tab after the equals sign") << "\tx"
+                                                   << "x.jpg" << false;
+        QTest::newRow("only spaces") << "   "
+                                     << "x.jpg" << false;
+        QTest::newRow("trailing spaces") << "x  "
+                                         << "x.jpg" << true;
+        QTest::newRow("dollar") << "$HOME ${status} $"
+                                << "x.jpg" << true;
+        QTest::newRow("at sign") << "@"
+                                 << "x.jpg" << true;
+        QTest::newRow("at sign and a path") << "@/etc/passwd"
+                                            << "x.jpg" << true;
+        QTest::newRow("hash") << "#not a comment"
+                              << "x.jpg" << true;
+        QTest::newRow("an option as the value") << "-execute"
+                                                << "x.jpg" << true;
+        QTest::newRow("empty value") << ""
+                                     << "x.jpg" << true;
+        QTest::newRow("line break in the file name") << "v"
+                                                     << "a\nb.jpg" << false;
+        QTest::newRow("file name starting with a hash") << "v"
+                                                        << "#a.jpg" << true;
+        QTest::newRow("file name with spaces") << "v"
+                                               << " a b .jpg" << true;
+    }
+
+    void argumentFileCases()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        ExifToolService service(fakeSearch(), m_mode);
+        QVERIFY(!failureOf(service.writeField(path(name), "XMP:Title", value)));
+        QCOMPARE(fakeRuns(), 1);
+        QCOMPARE(fakeArguments(1),
+                 (QStringList{"-overwrite_original", "-sep", ", ", "-XMP:Title=" + value, path(name)}));
+        QCOMPARE(fakeHow(1), kept && keeps() ? "kept" : "own");
+        // The kept process is still there for the next command.
+        QVERIFY(!failureOf(service.deleteField(path("y.jpg"), "XMP:Title")));
+        QCOMPARE(fakeHow(2), usualHow());
+    }
+
+    void argumentFileRule_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("option") << "-json" << true;
+        QTest::newRow("assignment") << "-XMP:Title=a b" << true;
+        QTest::newRow("shift") << "-AllDates+=0 1:30:0" << true;
+        QTest::newRow("absolute path") << "/tmp/a b.jpg" << true;
+        QTest::newRow("value of an option") << "iptc=UTF8" << true;
+        QTest::newRow("separator") << ", " << true;
+        QTest::newRow("copy source") << "@" << true;
+        QTest::newRow("NUL") << QString("-XMP:Title=a") + QChar(0) + "b" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("leading space") << " -json" << false;
+        QTest::newRow("leading no-break space") << QString(QChar(0xa0)) + "x" << false;
+        QTest::newRow("comment") << "#x" << false;
+        QTest::newRow("space before the equals sign") << "-XMP:Title =x" << false;
+        QTest::newRow("space after a shift") << "-AllDates+= 1" << false;
+        QTest::newRow("execute") << "-execute" << false;
+        QTest::newRow("numbered execute") << "-EXECUTE12" << false;
+        QTest::newRow("stay open") << "-stay_open" << false;
+        QTest::newRow("argument file") << "-@" << false;
+    }
+
+    void argumentFileRule()
+    {
+        QFETCH(QString, argument);
+        QFETCH(bool, kept);
+        QCOMPARE(ExifToolArgFile::keepsArgument(argument), kept);
+        QCOMPARE(ExifToolArgFile::keepsArguments({"-json", argument}), kept);
+    }
+
+    // A command past the time bound kills the kept process; the next one
+    // starts another.
+    void hungCommandKillsTheKeptProcess()
+    {
+        if (!keeps())
+            QSKIP("only the kept process");
+        ExifToolService service(fakeSearch(), m_mode);
+        QVERIFY(!failureOf(service.deleteField(path("x.jpg"), "XMP:Title")));
+        const QList<qint64> before = keptProcesses();
+        QCOMPARE(before.size(), 1);
+        TestFiles::createFile(m_fakeDir + "/hang");
+        service.setRunTimeout(300);
+        const auto failure = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}}));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
+        QVERIFY(failure->message().contains("did not finish"));
+        QCOMPARE(processState(before[0]), 0); // killed and reaped
+        QFile::remove(m_fakeDir + "/hang");
+        service.setRunTimeout(60000);
+        QVERIFY(!failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "T"}})));
+        QCOMPARE(fakeRuns(), 3);
+        QCOMPARE(fakeHow(3), "kept");
+        const QList<qint64> after = keptProcesses();
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after[0] != before[0]);
+    }
+
+    // exiftool dying during a command fails that command as a process of its
+    // own would; the next command runs.
+    void deathDuringACommand_data()
+    {
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("with a word") << QByteArray("Out of memory!\n") << "Out of memory!\n";
+        QTest::newRow("without") << QByteArray("") << "Process crashed";
+    }
+
+    void deathDuringACommand()
+    {
+        QFETCH(QByteArray, said);
+        QFETCH(QString, message);
+        ExifToolService service(fakeSearch(), m_mode);
+        TestFiles::createFile(m_fakeDir + "/crash", said);
+        const auto reading = failureOf(service.readMetadata(path("x.jpg")));
+        QVERIFY(reading);
+        QCOMPARE(reading->kind(), ExifToolError::Kind::executionFailed);
+        QCOMPARE(reading->message(), message);
+        const QString file = TestFiles::createFile(path("crash.jpg"), "before");
+        const auto writing = failureOf(service.writeFields(file, {{"XMP:Title", "T"}}));
+        QVERIFY(writing);
+        QCOMPARE(writing->message(), message);
+        QCOMPARE(TestFiles::readAll(file), QByteArray("before"));
+        QFile::remove(m_fakeDir + "/crash");
+        QVERIFY(!failureOf(service.writeFields(file, {{"XMP:Title", "T"}})));
+        QCOMPARE(fakeHow(3), usualHow());
+        QCOMPARE(keptProcesses().size(), keeps() ? 1 : 0);
+    }
+
+    // Destroying the service asks the kept process to quit and waits for it:
+    // no process and no zombie is left.
+    void destructionStopsTheKeptProcess()
+    {
+        qint64 pid = 0;
+        {
+            ExifToolService service(fakeSearch(), m_mode);
+            QVERIFY(!failureOf(service.deleteField(path("x.jpg"), "XMP:Title")));
+            const QList<qint64> kept = keptProcesses();
+            QCOMPARE(kept.size(), keeps() ? 1 : 0);
+            if (!kept.isEmpty())
+                pid = kept[0];
+        }
+        QCOMPARE(keptProcesses().size(), 0);
+        if (keeps()) {
+            QCOMPARE(TestFiles::readAll(m_fakeDir + "/stopped"), QByteArray("False\n"));
+            QCOMPARE(processState(pid), 0);
+        }
+    }
+
     // --- The real exiftool ---
 
     void readsAllTagsGrouped()
     {
         const QString file = makePhoto("tagged.jpg");
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(!failureOf(service.writeFields(file, {{"EXIF:Make", "Quorvela"}, {"XMP:Title", "Title"}})));
         const QJsonObject tags = await(service.readMetadata(file));
         QCOMPARE(tags.value("SourceFile").toString(), file);
@@ -640,7 +895,7 @@ private Q_SLOTS:
     void aiMetadataRoundTrip()
     {
         const QString file = makePhoto("ai.jpg");
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         const QStringList keywords = {"犬", "Ελληνικά", "plage", "-leading", "café"};
         const QString description = "Ein Hund am Strand — 海辺の犬";
         QVERIFY(!failureOf(service.writeAIMetadata(file, description, keywords)));
@@ -672,7 +927,7 @@ private Q_SLOTS:
         QFETCH(QString, tag);
         QFETCH(QString, value);
         const QString file = makePhoto(QStringLiteral("awkward-%1.jpg").arg(QTest::currentDataTag()));
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(!failureOf(service.writeField(file, tag, value)));
         QCOMPARE(await(service.readMetadataFields(file)).value(tag), value);
     }
@@ -680,7 +935,7 @@ private Q_SLOTS:
     void singleFieldsAndFieldSets()
     {
         const QString file = makePhoto("-dash name.jpg");
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(!failureOf(service.writeField(file, "IPTC:Keywords", "red, green")));
         QCOMPARE(await(service.readMetadata(file)).value("IPTC:Keywords").toArray(), (QJsonArray{"red", "green"}));
         QVERIFY(!failureOf(
@@ -696,7 +951,7 @@ private Q_SLOTS:
     void datesShiftedSetAndSetDateOnly()
     {
         const QString file = makePhoto("dated.jpg");
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(!failureOf(service.setDates(file, QDateTime(QDate(2021, 6, 1), QTime(14, 5, 9)))));
         QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:DateTimeOriginal"), "2021:06:01 14:05:09");
         QCOMPARE(QFileInfo(file).lastModified(), QDateTime(QDate(2021, 6, 1), QTime(14, 5, 9)));
@@ -717,7 +972,7 @@ private Q_SLOTS:
         const QString text = TestFiles::createFile(path("notes.jpg"), "plain text, not a picture\n");
         const QString photo = makePhoto("kept.jpg");
         const QByteArray textBefore = TestFiles::readAll(text), photoBefore = TestFiles::readAll(photo);
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         const auto failure = failureOf(service.writeField(text, "IPTC:City", "x"));
         QVERIFY(failure);
         QVERIFY(failure->message().startsWith("IPTC:City: "));
@@ -751,7 +1006,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, fields);
         QFETCH(QString, said);
         const QString file = makePhoto(QStringLiteral("incomplete-%1.jpg").arg(QTest::currentDataTag()));
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(!failureOf(service.writeFields(file, {{"XMP:Title", "before"}, {"IPTC:City", "Bern"}})));
         const QByteArray before = TestFiles::readAll(file);
         QMap<QString, QString> edits;
@@ -774,7 +1029,7 @@ private Q_SLOTS:
     void completeWritesWithNotesSucceed()
     {
         const QString file = makePhoto("notes-ok.jpg");
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         // A keyword past IPTC's 64 bytes is cut there, but XMP holds it whole.
         const QString keyword = QString(70, u'k');
         QVERIFY(!failureOf(service.writeAIMetadata(file, "d", {keyword, "short"})));
@@ -817,7 +1072,7 @@ private Q_SLOTS:
                                            {"IPTC:Keywords", "café, naïve"},
                                            {"IPTC:Caption-Abstract", "Grüße aus Genève"},
                                            {"IPTC:Province-State", "Zug"}};
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         switch (operation) {
         case 0:
             QVERIFY(!failureOf(service.writeField(file, "IPTC:ObjectName", "Tïtel")));
@@ -846,13 +1101,142 @@ private Q_SLOTS:
         QCOMPARE(await(service.readMetadataFields(file)).value("IPTC:City"), "Zürich");
     }
 
+    // The argument-file cases through the real exiftool: every value reads
+    // back as written, whichever way its command went.
+    void argumentFileValuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line break") << "one\ntwo"
+                                    << "a.jpg";
+        QTest::newRow("dollar") << "$HOME ${status} $"
+                                << "b.jpg";
+        QTest::newRow("at sign") << "@"
+                                 << "c.jpg";
+        QTest::newRow("at sign and a path") << "@/etc/hostname"
+                                            << "d.jpg";
+        QTest::newRow("hash") << "#not a comment"
+                              << "e.jpg";
+        QTest::newRow("space after the equals sign") << " x"
+                                                     << "f.jpg";
+        QTest::newRow("spaces around") << "  x  "
+                                       << "g.jpg";
+        QTest::newRow("equals and a space") << "a= b"
+                                            << "h.jpg";
+        QTest::newRow("an option as the value") << "-stay_open"
+                                                << "i.jpg";
+        QTest::newRow("line break in the file name") << "v"
+                                                     << "line\nbreak.jpg";
+        QTest::newRow("file name starting with a hash") << "v"
+                                                        << "#hash.jpg";
+    }
+
+    void argumentFileValuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, name);
+        const QString file = makePhoto(name);
+        QVERIFY(!file.isEmpty());
+        ExifToolService service(real(), m_mode);
+        QVERIFY(!failureOf(service.writeField(file, "XMP:Title", value)));
+        QVERIFY(!failureOf(service.writeField(file, "IPTC:ObjectName", value)));
+        const QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("XMP:Title"), value);
+        QCOMPARE(fields.value("IPTC:ObjectName"), value);
+    }
+
+    // Commands queued back to back, failing and succeeding in turn: each
+    // file's answer is its own.
+    void eachFileKeepsItsOwnError()
+    {
+        const QString photo = makePhoto("own-good.jpg");
+        const QString text = TestFiles::createFile(path("own-text.jpg"), "not a picture\n");
+        ExifToolService service(real(), m_mode);
+        auto missingOne = service.readMetadata(path("own-missing-one.jpg"));
+        auto good = service.readMetadata(photo);
+        auto badWrite = service.writeFields(text, {{"XMP:Title", "T"}});
+        auto goodWrite = service.writeFields(photo, {{"XMP:Title", "T"}});
+        auto missingTwo = service.readMetadata(path("own-missing-two.jpg"));
+        auto fields = service.readMetadataFields(photo);
+
+        const auto first = failureOf(missingOne);
+        QVERIFY(first);
+        QVERIFY2(first->message().contains("own-missing-one.jpg"), qPrintable(first->message()));
+        QCOMPARE(await(good).value("SourceFile").toString(), photo);
+        const auto write = failureOf(badWrite);
+        QVERIFY(write);
+        QVERIFY2(!write->message().contains("missing"), qPrintable(write->message()));
+        QVERIFY(!failureOf(goodWrite));
+        const auto second = failureOf(missingTwo);
+        QVERIFY(second);
+        QVERIFY2(second->message().contains("own-missing-two.jpg"), qPrintable(second->message()));
+        QVERIFY(!second->message().contains("own-missing-one.jpg"));
+        QVERIFY(!second->message().contains("own-text.jpg"));
+        QCOMPARE(await(fields).value("XMP:Title"), "T");
+        QCOMPARE(keptProcesses().size(), keeps() ? 1 : 0);
+    }
+
+    // The kept process killed from outside between two commands: the next
+    // command starts another and runs.
+    void keptProcessKilledBetweenCommands()
+    {
+        if (!keeps())
+            QSKIP("only the kept process");
+        const QString photo = makePhoto("killed.jpg");
+        ExifToolService service(real(), m_mode);
+        QVERIFY(!failureOf(service.readMetadata(photo)));
+        const QList<qint64> before = keptProcesses();
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(::kill(pid_t(before[0]), SIGKILL), 0);
+        QTRY_COMPARE(processState(before[0]), 'Z');
+        QVERIFY(!failureOf(service.writeFields(photo, {{"XMP:Title", "after"}})));
+        QCOMPARE(await(service.readMetadataFields(photo)).value("XMP:Title"), "after");
+        QCOMPARE(processState(before[0]), 0); // reaped
+        const QList<qint64> after = keptProcesses();
+        QCOMPARE(after.size(), 1);
+        QVERIFY(after[0] != before[0]);
+    }
+
+    // exiftool reads the local time zone when it starts: a command after the
+    // zone changed must not go to a process that still has the old one.
+    void commandsSeeTheCurrentEnvironment()
+    {
+        const QByteArray oldZone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([&] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            ::tzset();
+        });
+        const QString photo = makePhoto("zone.jpg");
+        ExifToolService service(real(), m_mode);
+        for (const char *zone : {"UTC", "Asia/Tokyo"}) {
+            qputenv("TZ", zone);
+            ::tzset();
+            QVERIFY(!failureOf(service.setDates(photo, QDateTime(QDate(2021, 6, 1), QTime(12, 0)))));
+            const QDateTime expected(QDate(2021, 6, 1), QTime(12, 0), QTimeZone(zone));
+            QCOMPARE(QFileInfo(photo).lastModified().toSecsSinceEpoch(), expected.toSecsSinceEpoch());
+        }
+    }
+
     void missingFileFails()
     {
-        ExifToolService service(real());
+        ExifToolService service(real(), m_mode);
         QVERIFY(failureOf(service.readMetadata(path("absent.jpg"))));
         QVERIFY(await(service.readMetadataFields(path("absent.jpg"))).isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestExifToolService)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    for (const auto mode : {ExifToolService::ProcessMode::persistent, ExifToolService::ProcessMode::perCommand}) {
+        qInfo("Process mode: %s", mode == ExifToolService::ProcessMode::persistent ? "persistent" : "per command");
+        TestExifToolService test(mode);
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    return failures;
+}
 #include "tst_exiftoolservice.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What exiftool's argument-file reading ("-@", one argument per line) would
+// alter. The persistent exiftool takes its commands that way, so a command
+// with an argument it would change must go to a process of its own, where the
+// argument vector reaches exiftool as it is. exiftool, reading a line:
+// - ends the argument at a line break, and drops trailing carriage returns;
+// - skips blank lines and lines starting with "#" (comments);
+// - removes white space at the start;
+// - removes white space before, and one space after, the "=" of "-TAG=VALUE"
+//   (and of "+=", "-=", "<="), so a value " x" would be written as "x";
+// - stops reading the command at "-execute", "-stay_open" or "-@".
+// The test is on the safe side: it may refuse an argument exiftool would in
+// fact read unchanged, never the other way round.
+namespace ExifToolArgFile {
+
+bool keepsArgument(const QString &argument);
+bool keepsArguments(const QStringList &arguments);
+
+} // namespace ExifToolArgFile
