@@ -75,6 +75,16 @@ private:
         return isMove ? m_service.moveFiles(sources, destination, resolution)
                       : m_service.copyFiles(sources, destination, resolution);
     }
+    // Moving the file `a` (holding "a") out of a folder it cannot be removed
+    // from fails as a whole: the source stays, nothing arrives in `dst`.
+    void checkMoveFailsAsAWhole(const QString &a, const QString &dst)
+    {
+        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+    }
     static void addCopyAndMoveRows()
     {
         QTest::addColumn<bool>("isMove");
@@ -753,11 +763,9 @@ private Q_SLOTS:
         UnwritableFolder locked(path("card"));
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
-        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
-        QVERIFY(!result.ok());
-        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
-        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
-        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+        checkMoveFailsAsAWhole(a, dst);
+        if (QTest::currentTestFailed())
+            return;
         // Copying out of it still works.
         QVERIFY(m_service.copyFiles({a}, dst, Resolution::keepBoth).ok());
         QCOMPARE(TestFiles::readAll(dst + "/a.jpg"), QByteArray("a"));
@@ -799,12 +807,8 @@ private Q_SLOTS:
         UnwritableFolder locked(path("card/DCIM"));
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
-        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
-        QVERIFY(!result.ok());
-        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
-        // The move failed as a whole: the source stays, the copy was taken back.
-        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
-        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+        // The copy to the other device is taken back.
+        checkMoveFailsAsAWhole(a, dst);
     }
 
     // A move that cannot remove its source fails as a whole: the item it
