@@ -5,6 +5,11 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
 namespace {
 const QSet<QString> &rawExtensions()
 {
@@ -22,6 +27,49 @@ const QSet<QString> &photoExtensions()
                                    QStringLiteral("tif"),  QStringLiteral("gif"),  QStringLiteral("bmp"),
                                    QStringLiteral("webp")};
     return set;
+}
+
+// An ASCII extension of at most eight characters, lower-cased and packed into
+// one number (first character lowest); 0 for any other.
+constexpr quint64 packedExtension(std::u16string_view extension)
+{
+    if (extension.empty() || extension.size() > 8)
+        return 0;
+    quint64 packed = 0;
+    for (size_t i = 0; i < extension.size(); ++i) {
+        char16_t c = extension[i];
+        if (c == 0 || c >= 0x80)
+            return 0;
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        packed |= quint64(c) << (8 * i);
+    }
+    return packed;
+}
+
+// The fixed lists once more, as packed numbers: a listing asks for the type of
+// every entry, and comparing numbers spares it a lower-cased copy and two
+// hash look-ups per name.
+constexpr std::array<quint64, 12> packedRawExtensions{
+    packedExtension(u"cr2"), packedExtension(u"cr3"), packedExtension(u"nef"), packedExtension(u"arw"),
+    packedExtension(u"orf"), packedExtension(u"raf"), packedExtension(u"rw2"), packedExtension(u"dng"),
+    packedExtension(u"raw"), packedExtension(u"srw"), packedExtension(u"pef"), packedExtension(u"x3f")};
+constexpr std::array<quint64, 10> packedPhotoExtensions{
+    packedExtension(u"jpg"), packedExtension(u"jpeg"), packedExtension(u"heic"), packedExtension(u"heif"),
+    packedExtension(u"png"), packedExtension(u"tiff"), packedExtension(u"tif"),  packedExtension(u"gif"),
+    packedExtension(u"bmp"), packedExtension(u"webp")};
+
+std::optional<FileType> fixedType(QStringView extension)
+{
+    const quint64 packed = packedExtension(
+        std::u16string_view(reinterpret_cast<const char16_t *>(extension.utf16()), size_t(extension.size())));
+    if (packed == 0)
+        return std::nullopt;
+    if (std::find(packedRawExtensions.begin(), packedRawExtensions.end(), packed) != packedRawExtensions.end())
+        return FileType::raw;
+    if (std::find(packedPhotoExtensions.begin(), packedPhotoExtensions.end(), packed) != packedPhotoExtensions.end())
+        return FileType::photo;
+    return std::nullopt;
 }
 
 QString lowerExtension(const QString &name)
@@ -108,6 +156,9 @@ FileType detectFileType(const QString &name, bool isDirectory)
 {
     if (isDirectory)
         return FileType::directory;
+    if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0)
+        if (const std::optional<FileType> fixed = fixedType(QStringView(name).mid(dot + 1)))
+            return *fixed;
     const QString extension = lowerExtension(name);
     if (rawExtensions().contains(extension))
         return FileType::raw;

@@ -53,6 +53,12 @@ namespace FileNames {
 
 QString decode(QByteArrayView bytes)
 {
+    // Plain ASCII (nearly every camera file) needs no decoder at all.
+    qsizetype ascii = 0;
+    while (ascii < bytes.size() && uchar(bytes[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == bytes.size())
+        return QString::fromLatin1(bytes.data(), bytes.size());
     // The common case, valid UTF-8, decodes in one call; a name is checked
     // byte by byte only when the decoder reports an error.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

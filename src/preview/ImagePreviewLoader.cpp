@@ -11,8 +11,6 @@
 ImagePreviewLoader::ImagePreviewLoader(std::shared_ptr<PreviewImageCache> cache, Decoder decoder, QObject *parent)
     : QObject(parent), m_cache(std::move(cache)), m_decoder(std::move(decoder))
 {
-    if (!m_decoder)
-        m_decoder = [](const QString &path) { return ImageLoader::loadImage(path, 0); };
 }
 
 ImagePreviewLoader::~ImagePreviewLoader()
@@ -72,12 +70,12 @@ void ImagePreviewLoader::loadImage(const QString &path, ThumbnailService &thumbn
             promise->finish();
             return;
         }
-        const QImage image = decoder(path);
+        // The image layer's own decode builds the smaller copies as it goes.
+        PreviewImagePtr preview = decoder ? PreviewImage::make(decoder(path)) : PreviewImage::load(path);
         if (tokenRef->load() != token) {
             promise->finish();
             return;
         }
-        PreviewImagePtr preview = PreviewImage::make(image);
         if (preview && cache)
             cache->insert(key, preview);
         promise->addResult(preview);

@@ -1,6 +1,10 @@
 #include "preview/PreviewImage.h"
 
+#include "platform/ImageLoader.h"
+#include "platform/imaging/JpegBandReader.h"
+
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,19 +35,36 @@ inline quint32 average(quint32 a, quint32 b, quint32 c, quint32 d)
 // Averages the two-by-two blocks of `source` rows [2*first, 2*last) into rows
 // [first, last) of `target`. Both are 32-bit premultiplied or opaque. An odd
 // last row or column is averaged with itself.
-void halveRows(const QImage &source, QImage &target, int first, int last)
+// The pixels of one copy as the halving reads and writes them: taken once
+// from the image, so threads sharing the rows of one image never call into
+// the image itself.
+struct Pixels
 {
-    const int sourceWidth = source.width();
-    const int sourceHeight = source.height();
-    const int width = target.width();
+    uchar *bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
+
+    static Pixels of(const QImage &image)
+    {
+        return {const_cast<uchar *>(image.constBits()), image.bytesPerLine(), image.width(), image.height()};
+    }
+    const quint32 *row(int y) const { return reinterpret_cast<const quint32 *>(bits + stride * y); }
+    quint32 *row(int y) { return reinterpret_cast<quint32 *>(bits + stride * y); }
+};
+
+void halveRows(const Pixels &source, Pixels target, int first, int last)
+{
+    const int sourceWidth = source.width;
+    const int sourceHeight = source.height;
+    const int width = target.width;
     // Columns whose pair lies wholly inside the source; the loop over them has
     // no bounds test, so the compiler can vectorise it.
     const int pairs = sourceWidth / 2;
     for (int y = first; y < last; ++y) {
-        const auto *top = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y));
-        const auto *bottom =
-            reinterpret_cast<const quint32 *>(source.constScanLine(std::min(2 * y + 1, sourceHeight - 1)));
-        auto *out = reinterpret_cast<quint32 *>(target.scanLine(y));
+        const quint32 *top = source.row(2 * y);
+        const quint32 *bottom = source.row(std::min(2 * y + 1, sourceHeight - 1));
+        quint32 *out = target.row(y);
         int x = 0;
 #if defined(__SSE2__)
         // Four output pixels at a time: the rows averaged byte by byte, then
@@ -78,15 +99,17 @@ QImage PreviewImage::halve(const QImage &image)
     if (target.isNull())
         return {};
     target.setDevicePixelRatio(image.devicePixelRatio());
+    const Pixels source = Pixels::of(image);
+    const Pixels half{target.bits(), target.bytesPerLine(), target.width(), target.height()};
     if (qint64(image.width()) * image.height() < kParallelPixels) {
-        halveRows(image, target, 0, size.height());
+        halveRows(source, half, 0, size.height());
         return target;
     }
     std::vector<int> bands((size.height() + kRowsPerBand - 1) / kRowsPerBand);
     std::iota(bands.begin(), bands.end(), 0);
     QtConcurrent::blockingMap(bands, [&](int band) {
         const int first = band * kRowsPerBand;
-        halveRows(image, target, first, std::min(first + kRowsPerBand, size.height()));
+        halveRows(source, half, first, std::min(first + kRowsPerBand, size.height()));
     });
     return target;
 }
@@ -112,6 +135,50 @@ std::shared_ptr<const PreviewImage> PreviewImage::make(QImage image)
             break;
         preview->m_levels.append(level);
     }
+    return preview;
+}
+
+std::shared_ptr<const PreviewImage> PreviewImage::load(const QString &path)
+{
+    if (ImageLoader::decoderFor(path) != ImageLoader::Decoder::raster)
+        return make(ImageLoader::loadImage(path, 0));
+    // A JPEG is decoded a band of rows at a time; while the decoder goes on,
+    // other threads halve each finished band into all the smaller copies at
+    // once (a band's rows make whole rows of every copy), so the copies are
+    // ready almost as soon as the last row is decoded.
+    QList<QImage> levels;
+    std::vector<Pixels> pixels;
+    std::vector<QFuture<void>> bands;
+    const auto started = [&](const QImage &full) {
+        levels.append(full);
+        pixels.push_back(Pixels::of(full));
+        QSize size = full.size();
+        while (std::max(size.width(), size.height()) > kSmallestLevelSide) {
+            size = QSize((size.width() + 1) / 2, (size.height() + 1) / 2);
+            QImage level(size, QImage::Format_RGB32);
+            if (level.isNull())
+                break;
+            pixels.push_back({level.bits(), level.bytesPerLine(), level.width(), level.height()});
+            levels.append(level);
+        }
+    };
+    const auto decoded = [&](int first, int last) {
+        bands.push_back(QtConcurrent::run([&pixels, first, last] {
+            for (size_t level = 1; level < pixels.size(); ++level) {
+                const int scale = 1 << level;
+                const int to = std::min((last + scale - 1) / scale, pixels[level].height);
+                halveRows(pixels[level - 1], pixels[level], first / scale, to);
+            }
+        }));
+    };
+    const QImage full = JpegBandReader::read(path, kDecodeBandRows, started, decoded);
+    for (QFuture<void> &band : bands)
+        band.waitForFinished();
+    if (full.isNull())
+        return make(ImageLoader::loadImage(path, 0));
+    auto preview = std::make_shared<PreviewImage>();
+    preview->m_full = full;
+    preview->m_levels = levels;
     return preview;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -18,10 +19,17 @@ public:
     // Copies stop halving once the longer side is at most this; a smaller
     // preview than a quarter of a 4K screen is never needed.
     static constexpr int kSmallestLevelSide = 1024;
+    // Rows per decoded band: a multiple of every level's scale (up to 2^7), so
+    // each band makes whole rows of every copy.
+    static constexpr int kDecodeBandRows = 128;
 
     // Converts to the format that paints fastest and builds the smaller
     // copies (using several threads for large pictures). Null for a null image.
     static std::shared_ptr<const PreviewImage> make(QImage image);
+    // Decodes the file at full size as ImageLoader::loadImage does and builds
+    // the copies; a JPEG's copies are made while it decodes. Null when the
+    // file cannot be decoded.
+    static std::shared_ptr<const PreviewImage> load(const QString &path);
 
     // The picture's own size in pixels.
     QSize size() const { return m_full.size(); }

@@ -6,21 +6,7 @@
 #include <QStringMatcher>
 #include <QtConcurrent>
 
-#include <array>
-
 namespace {
-// The values a score can take, best first. A match lands in the bucket of its
-// score; reading the buckets in this order is a stable sort by score.
-constexpr std::array<int, 8> scoreValues{110, 100, 90, 80, 60, 50, 10, 0};
-
-size_t bucketOf(int score)
-{
-    for (size_t i = 0; i < scoreValues.size(); ++i)
-        if (scoreValues[i] == score)
-            return i;
-    return scoreValues.size() - 1;
-}
-
 constexpr int imageBonus = 10;
 
 int nameScore(const QString &nameKey, const QString &queryKey)
@@ -71,69 +57,112 @@ void SearchService::indexFiles(SearchIndex index)
     // A fill for the old index would be dropped on arrival; stop its reading now.
     cancelMetadataFill();
     setIndexing(true);
-    m_index = std::move(index);
+    SearchIndex old = std::exchange(m_index, std::move(index));
     ++m_indexGeneration;
     // Facts already known keep matching until the next fill replaces them;
     // their entry numbers belong to the new index.
     m_factEntries = SearchFacts::entriesFor(m_index.files(), m_metadataCache);
     Q_EMIT indexedFilesChanged();
     setIndexing(false);
+    // Freeing a large index item by item would hold the UI thread for
+    // milliseconds; a worker lets it go.
+    if (old.size() > 0)
+        QThreadPool::globalInstance()->start([old = std::move(old)] { Q_UNUSED(old); });
 }
 
 std::vector<qsizetype> SearchService::rankedMatches(const QString &query, qsizetype limit) const
 {
     std::vector<qsizetype> ranked;
-    if (query.isEmpty())
+    if (query.isEmpty() || limit == 0)
         return ranked;
+    const size_t wanted = limit < 0 ? size_t(m_index.size()) + m_factEntries.size() : size_t(limit);
     const QString queryKey = SearchText::key(query);
-    std::array<std::vector<qsizetype>, scoreValues.size()> buckets;
-    const bool hasFacts = !m_factEntries.empty();
-    std::vector<bool> matchedByName(hasFacts ? size_t(m_index.size()) : 0, false);
+    const qsizetype queryLength = queryKey.size();
+    const QString &keys = m_index.keys();
+    const qsizetype count = m_index.size();
+
+    // The matches of one score class, photos and RAW files (10 more) apart
+    // from the rest; each list in index order.
+    std::vector<qsizetype> images;
+    std::vector<qsizetype> others;
+    const auto sort = [&](qsizetype entry) { (m_index.isImageEntry(entry) ? images : others).push_back(entry); };
+    // Enough photos of this class to fill the rows: the rest cannot show.
+    const auto enough = [&] { return ranked.size() + images.size() >= wanted; };
+    // Appends the class, photos first; true when the rows are full.
+    const auto take = [&] {
+        for (const std::vector<qsizetype> *list : {&images, &others})
+            for (qsizetype entry : *list) {
+                if (ranked.size() >= wanted)
+                    return true;
+                ranked.push_back(entry);
+            }
+        images.clear();
+        others.clear();
+        return ranked.size() >= wanted;
+    };
 
     // Names never hold the separator, so a query that does matches no name.
-    if (!queryKey.contains(SearchIndex::separator)) {
-        const QString &keys = m_index.keys();
+    // The classes are searched best first (equal, starts with, contains),
+    // each only while the rows are not yet full, so a short query that
+    // matches most names stops after the first rows of starting names.
+    if (!queryKey.contains(SearchIndex::separator) && count > 0) {
+        // Names equal to the query: among those of its length.
+        const auto [first, last] = m_index.entriesOfLength(queryLength);
+        for (const qsizetype *entry = first; entry != last; ++entry)
+            if (m_index.key(*entry) == queryKey)
+                sort(*entry);
+        if (take())
+            return ranked;
+
+        // Names that start with the query and are longer.
+        const QChar lead = queryKey.front();
+        for (qsizetype entry = 0; entry < count && !enough(); ++entry) {
+            const qsizetype start = m_index.keyStart(entry);
+            if (keys.at(start) == lead && m_index.keyLength(entry) > queryLength &&
+                QStringView(keys).mid(start, queryLength) == queryKey)
+                sort(entry);
+        }
+        if (take())
+            return ranked;
+
+        // Names that hold the query further on. A name's first match decides:
+        // one at its start belongs to the classes above.
         const QStringMatcher matcher(queryKey);
-        const qsizetype queryLength = queryKey.size();
-        // A single character is found fastest by the vectorised character search.
         const auto find = [&](qsizetype from) {
-            return queryLength == 1 ? QStringView(keys).indexOf(queryKey.front(), from) : matcher.indexIn(keys, from);
+            return queryLength == 1 ? QStringView(keys).indexOf(lead, from) : matcher.indexIn(keys, from);
         };
         qsizetype entry = 0;
-        qsizetype from = 0;
-        for (;;) {
+        qsizetype from = m_index.keyStart(0);
+        while (!enough()) {
             const qsizetype at = find(from);
             if (at < 0)
                 break;
-            while (m_index.keyStart(entry + 1) <= at)
-                ++entry;
-            // The first match in a name: at its start when the name starts with the query.
-            const qsizetype start = m_index.keyStart(entry);
-            int score = at != start ? 50 : (m_index.keyLength(entry) == queryLength ? 100 : 80);
-            if (m_index.isImageEntry(entry))
-                score += imageBonus;
-            buckets[bucketOf(score)].push_back(entry);
-            if (hasFacts)
-                matchedByName[size_t(entry)] = true;
+            entry = m_index.entryAt(at, entry);
+            if (at != m_index.keyStart(entry))
+                sort(entry);
             from = m_index.keyStart(entry + 1);
         }
-    }
-    for (const SearchFacts::Entry &facts : m_factEntries) {
-        if (matchedByName[size_t(facts.entry)])
-            continue;
-        // The ISO value is compared with the query as typed.
-        if ((!facts.modelKey.isEmpty() && facts.modelKey.contains(queryKey)) ||
-            (!facts.isoText.isEmpty() && facts.isoText.contains(query)))
-            buckets[bucketOf(m_index.isImageEntry(facts.entry) ? imageBonus : 0)].push_back(facts.entry);
+        if (take())
+            return ranked;
     }
 
-    const size_t wanted = limit < 0 ? size_t(m_index.size()) : size_t(limit);
-    for (const std::vector<qsizetype> &bucket : buckets) {
-        for (qsizetype entry : bucket) {
-            if (ranked.size() >= wanted)
-                return ranked;
-            ranked.push_back(entry);
+    // Image facts, for the entries no name matched: every name match is in
+    // the rows by now, since they are not full.
+    if (!m_factEntries.empty()) {
+        std::vector<char> matchedByName(size_t(count), 0);
+        for (qsizetype entry : ranked)
+            matchedByName[size_t(entry)] = 1;
+        for (const SearchFacts::Entry &facts : m_factEntries) {
+            if (enough())
+                break;
+            if (matchedByName[size_t(facts.entry)])
+                continue;
+            // The ISO value is compared with the query as typed.
+            if ((!facts.modelKey.isEmpty() && facts.modelKey.contains(queryKey)) ||
+                (!facts.isoText.isEmpty() && facts.isoText.contains(query)))
+                sort(facts.entry);
         }
+        take();
     }
     return ranked;
 }

@@ -25,10 +25,13 @@
 // starts with it (80) or contains it (50), plus 10 for photo and RAW files;
 // a match through facts alone scores only the 10. Ties keep index order.
 //
-// Cost of a keystroke: one pass over the prepared names (SearchIndex), one
-// score per match, sorted by dropping matches into one bucket per score
-// value (a stable sort, as the scores take a handful of values), and result
-// rows built only for the rows asked for.
+// Cost of a keystroke: the names are prepared once per index (SearchIndex).
+// As the scores take a handful of values, the ranking is the matches of each
+// score class in index order, best class first; the classes are searched in
+// that order (names equal to the query among those of its length, then names
+// starting with it, then names holding it, then facts), and the search stops
+// as soon as the rows asked for are filled. Result rows are built only for
+// those rows.
 //
 // Threads: used from the UI thread. The facts are read on a low-priority
 // worker of the service's own (fillMetadataCache); a fill whose index has

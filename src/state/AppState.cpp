@@ -180,18 +180,20 @@ void AppState::refreshSearchIndex()
             // Refreshes queue up behind one another; one already superseded is skipped.
             if (m_searchRefreshGeneration.load() != generation)
                 return std::optional<SearchIndex>();
-            // The two folders are listed side by side: a listing is mostly
-            // waiting for the file system, and the panes may be on different disks.
-            QFuture<QList<FileItem>> rightListing =
-                QtConcurrent::run([right] { return right.isEmpty() ? QList<FileItem>() : listDirectoryItems(right); });
-            QList<FileItem> files = left.isEmpty() ? QList<FileItem>() : listDirectoryItems(left);
-            files.append(rightListing.result());
-            return std::optional<SearchIndex>(SearchIndex::build(std::move(files)));
+            // The two folders are listed and their names prepared side by
+            // side: a listing is mostly waiting for the file system, and the
+            // panes may be on different disks.
+            const auto indexOf = [](const QString &folder) {
+                return folder.isEmpty() ? SearchIndex() : SearchIndex::build(listDirectoryItems(folder));
+            };
+            QFuture<SearchIndex> rightIndex = QtConcurrent::run(indexOf, right);
+            SearchIndex leftIndex = indexOf(left);
+            return std::optional<SearchIndex>(SearchIndex::joined(std::move(leftIndex), rightIndex.takeResult()));
         });
-    continueOn(listing, this, [this, generation](const std::optional<SearchIndex> &index) {
+    continueOn(listing, this, [this, generation](std::optional<SearchIndex> &index) {
         if (!index || generation != m_searchRefreshGeneration.load())
             return;
-        m_searchService->indexFiles(*index);
+        m_searchService->indexFiles(std::move(*index));
         m_searchService->fillMetadataCache();
     });
 }

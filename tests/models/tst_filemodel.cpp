@@ -40,6 +40,10 @@ private Q_SLOTS:
         QTest::newRow("text") << QStringLiteral("notes.txt") << FileType::other;
         QTest::newRow("unknown") << QStringLiteral("data.qzx9") << FileType::other;
         QTest::newRow("trailing dot") << QStringLiteral("photo.") << FileType::other;
+        QTest::newRow("mixed case") << QStringLiteral("IMG_0001.JpEg") << FileType::photo;
+        QTest::newRow("last extension counts") << QStringLiteral("photo.jpg.txt") << FileType::other;
+        QTest::newRow("extension holding another") << QStringLiteral("photo.xjpg") << FileType::other;
+        QTest::newRow("long extension") << QStringLiteral("photo.jpegjpegjpeg") << FileType::other;
         // Known only through the MIME database.
         QTest::newRow("registry raw") << QStringLiteral("old.crw") << FileType::raw;
         QTest::newRow("registry image") << QStringLiteral("drawing.svg") << FileType::photo;

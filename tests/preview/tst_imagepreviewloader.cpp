@@ -1,3 +1,5 @@
+#include "platform/ImageLoader.h"
+#include "platform/imaging/JpegBandReader.h"
 #include "preview/ImagePreviewLoader.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewImageCache.h"
@@ -123,6 +125,7 @@ private Q_SLOTS:
     void realFilesDecodeOrFallBack();
     void cacheIsBoundedInBytes();
     void levelsHalveAndAverage();
+    void jpegCopiesAreMadeWhileDecodingAlike();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -420,6 +423,53 @@ void TestImagePreviewLoader::levelsHalveAndAverage()
     QCOMPARE(preview->levelFor(0.3).width(), 1501);
     QCOMPARE(preview->levelFor(0.1).width(), 751);
     QVERIFY(!PreviewImage::make(QImage()));
+}
+
+void TestImagePreviewLoader::jpegCopiesAreMadeWhileDecodingAlike()
+{
+    // A JPEG decodes band by band with its copies made alongside; the result
+    // is the one of the image layer's decode followed by make(), pixel for
+    // pixel, for odd sides, a last band cut short and a grey picture.
+    const QString colour = m_dir->filePath("colour.jpg");
+    QVERIFY(ImageFixtures::writeJpeg(colour, ImageFixtures::photoLike(2501, 1333, 11)));
+    const QString grey = m_dir->filePath("grey.jpg");
+    QVERIFY(ImageFixtures::writeJpeg(
+        grey, ImageFixtures::photoLike(1100, 1031, 12).convertToFormat(QImage::Format_Grayscale8)));
+    const QString turned = m_dir->filePath("turned.jpg");
+    QVERIFY(ImageFixtures::writeJpeg(turned, ImageFixtures::photoLike(1500, 1100, 13)));
+    QVERIFY(ImageFixtures::setOrientation(turned, 6));
+    const QString png = m_dir->filePath("picture.png");
+    QVERIFY(ImageFixtures::makePng(png, 1200, 1100));
+    for (const QString &path : {colour, grey, turned, png}) {
+        const PreviewImagePtr loaded = PreviewImage::load(path);
+        const PreviewImagePtr made = PreviewImage::make(ImageLoader::loadImage(path, 0));
+        QVERIFY2(loaded && made, qPrintable(path));
+        QCOMPARE(loaded->levels().size(), made->levels().size());
+        for (qsizetype i = 0; i < made->levels().size(); ++i)
+            QVERIFY2(loaded->levels().at(i) == made->levels().at(i),
+                     qPrintable(QStringLiteral("%1 level %2").arg(path).arg(i)));
+    }
+    QCOMPARE(PreviewImage::load(turned)->size(), QSize(1100, 1500));
+    QVERIFY(!PreviewImage::load(m_dir->filePath("missing.jpg")));
+
+    // Bands follow one another from the top, whole except the last.
+    QList<std::pair<int, int>> bands;
+    QSize startedWith;
+    const QImage image = JpegBandReader::read(
+        colour, 128, [&](const QImage &picture) { startedWith = picture.size(); },
+        [&](int first, int last) {
+            bands.append({first, last});
+        });
+    QCOMPARE(image.size(), QSize(2501, 1333));
+    QCOMPARE(startedWith, image.size());
+    QCOMPARE(bands.size(), 11);
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        QCOMPARE(bands.at(i), std::make_pair(int(i) * 128, std::min(int(i + 1) * 128, 1333)));
+    // What it does not take, it leaves to the general path.
+    for (const QString &other : {turned, png})
+        QVERIFY(JpegBandReader::read(
+                    other, 128, [](const QImage &) {}, [](int, int) {})
+                    .isNull());
 }
 
 QTEST_GUILESS_MAIN(TestImagePreviewLoader)

@@ -112,10 +112,10 @@ private Q_SLOTS:
         QCOMPARE(paths(service.searchFiles(query)), plainSearch(service, query));
     }
 
-    void agreesWithThePlainSearch()
+    // Many names from a small alphabet, so queries hit starts, middles,
+    // whole names and nothing, and ties are frequent.
+    static QList<FileItem> smallAlphabetFiles()
     {
-        // Many names from a small alphabet, so queries hit starts, middles,
-        // whole names and nothing, and ties are frequent.
         QList<FileItem> files;
         QRandomGenerator random(7);
         const QStringList extensions{".jpg", ".cr2", ".txt", ""};
@@ -128,14 +128,58 @@ private Q_SLOTS:
                                  QStringLiteral("/f%1").arg(i % 3));
             files.append(file);
         }
+        return files;
+    }
+
+    static QList<QUuid> ids(const QList<FileItem> &files)
+    {
+        QList<QUuid> result;
+        for (const FileItem &file : files)
+            result.append(file.id);
+        return result;
+    }
+
+    void agreesWithThePlainSearch()
+    {
+        const QList<FileItem> files = smallAlphabetFiles();
         SearchService service;
         service.indexFiles(files);
-        for (const QString &query : QStringList{"a", "ab", "b.", "abc", "c.jpg", "ba", ".", "aaaa", "cr2", "A"}) {
-            QCOMPARE(paths(service.searchFiles(query)), plainSearch(service, query));
-            const QList<SearchResult> limited = service.searchResults(query, 20);
-            QCOMPARE(limited.size(), std::min<qsizetype>(20, service.searchFiles(query).size()));
-            for (qsizetype i = 0; i < limited.size(); ++i)
-                QCOMPARE(limited.at(i).fileItem->id, service.searchFiles(query).at(i).id);
+        // Facts for some entries, so matches through them fill the rows too.
+        QHash<QString, FileMetadata> facts;
+        for (qsizetype i = 0; i < files.size(); i += 7) {
+            FileMetadata metadata;
+            metadata.cameraModel = i % 2 ? QStringLiteral("Model CA") : QStringLiteral("BC Body");
+            metadata.iso = int(100 + i);
+            facts.insert(files.at(i).path, metadata);
+        }
+        service.setMetadataCache(facts);
+        for (const QString &query :
+             QStringList{"a", "ab", "b.", "abc", "c.jpg", "ba", ".", "aaaa", "cr2", "A", "ca", "bc", "1", "model"}) {
+            const QList<FileItem> all = service.searchFiles(query);
+            QCOMPARE(paths(all), plainSearch(service, query));
+            // The first rows of a limited search are the first of the full one.
+            for (qsizetype limit : {1, 5, 20, 1000}) {
+                const QList<SearchResult> limited = service.searchResults(query, limit);
+                QCOMPARE(limited.size(), std::min(limit, all.size()));
+                for (qsizetype i = 0; i < limited.size(); ++i)
+                    QCOMPARE(limited.at(i).fileItem->id, all.at(i).id);
+            }
+        }
+    }
+
+    void anIndexJoinedFromTwoSearchesAsOne()
+    {
+        // The refresh prepares each pane's folder apart and joins the two.
+        const QList<FileItem> files = smallAlphabetFiles();
+        for (qsizetype split : {qsizetype(0), qsizetype(1), qsizetype(150), files.size()}) {
+            SearchService joined;
+            joined.indexFiles(
+                SearchIndex::joined(SearchIndex::build(files.mid(0, split)), SearchIndex::build(files.mid(split))));
+            SearchService whole;
+            whole.indexFiles(files);
+            QCOMPARE(ids(joined.indexedFiles()), ids(files));
+            for (const QString &query : QStringList{"a", "ab", "b.jpg", "c", "ccc", "cr2", "x"})
+                QCOMPARE(ids(joined.searchFiles(query)), ids(whole.searchFiles(query)));
         }
     }
 

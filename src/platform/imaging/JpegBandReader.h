@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+// Decodes a JPEG at full size straight into the 32-bit format the preview
+// paints, a band of rows at a time, and reports each band as soon as it is
+// decoded, so the caller can work on the rows above (make the smaller copies)
+// while the rest is still being decoded.
+//
+// Takes only what it decodes exactly as QImageReader would: an 8-bit colour
+// or grey JPEG whose EXIF orientation is upright (or absent), within the
+// image layer's pixel and allocation bounds. For anything else (another
+// format, CMYK, a rotated picture, a broken file) it returns a null image
+// before or during decoding, and the caller uses the general path.
+namespace JpegBandReader {
+
+// `started` receives the picture before its first row is decoded (its size
+// and pixel buffer are final; rows are written in place through the buffer);
+// `decoded(first, last)` reports rows [first, last) as complete. Bands are
+// `bandRows` high, the last one possibly less. Returns the picture, or a null
+// image when the file is not taken; `decoded` may have been called by then.
+QImage read(const QString &path, int bandRows, const std::function<void(const QImage &)> &started,
+            const std::function<void(int first, int last)> &decoded);
+
+} // namespace JpegBandReader
