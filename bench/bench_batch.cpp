@@ -12,7 +12,9 @@
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "support/ImageFixtures.h"
+#include "support/Median.h"
 #include "support/TestFiles.h"
+#include "support/VipsBaseline.h"
 #include "views/batch/RenameView.h"
 
 #include <QApplication>
@@ -31,12 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 void copyFiles(const QString &source, const QString &folder, int count, QStringList *paths, const QString &stem)
 {
@@ -169,30 +165,8 @@ void benchResize(const QString &root, int count)
         finished.wait(3'600'000);
         oursRuns.push_back(timer.nsecsElapsed() / 1e9);
 
-        const QString vipsOut = root + QStringLiteral("/vips-out");
-        QDir(vipsOut).removeRecursively();
-        QDir().mkpath(vipsOut);
-        QList<QStringList> shares(cores);
-        for (qsizetype i = 0; i < sources.size(); ++i)
-            shares[i % cores].append(sources.at(i));
-        timer.restart();
-        std::vector<std::unique_ptr<QProcess>> processes;
-        for (const QStringList &share : shares) {
-            if (share.isEmpty())
-                continue;
-            auto process = std::make_unique<QProcess>();
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-            process->setProcessEnvironment(environment);
-            process->start(QStringLiteral("vipsthumbnail"),
-                           QStringList{QStringLiteral("--size"), QStringLiteral("1920"), QStringLiteral("-o"),
-                                       vipsOut + QStringLiteral("/%s.jpg[Q=85]")} +
-                               share);
-            processes.push_back(std::move(process));
-        }
-        for (auto &process : processes)
-            process->waitForFinished(-1);
-        vipsRuns.push_back(timer.nsecsElapsed() / 1e9);
+        vipsRuns.push_back(timeVipsThumbnail(sources, cores, {QStringLiteral("--size"), QStringLiteral("1920")},
+                                             root + QStringLiteral("/vips-out"), QStringLiteral("%s.jpg[Q=85]")));
     }
     const double ours = median(oursRuns);
     const double vips = median(vipsRuns);

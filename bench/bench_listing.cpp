@@ -7,18 +7,16 @@
 #include "explorer/ListingOrder.h"
 #include "services/FileSystemService.h"
 #include "services/PairingService.h"
+#include "support/BenchFiles.h"
+#include "support/Median.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -43,36 +41,11 @@ bool makeFolder(const QString &folder, int pairs, bool sidecars)
         for (const char *extension : extensions) {
             const QByteArray name = QFile::encodeName(folder) + '/' + prefix + '_' +
                                     QByteArray::number(i % 9999 + 1).rightJustified(4, '0') + '.' + extension;
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0)
+            if (!BenchFiles::createEmpty(name))
                 return false;
-            ::close(fd);
         }
     }
     return true;
-}
-
-// The floor: every entry read and stat'ed once, nothing else.
-qint64 bareRead(const QByteArray &folder)
-{
-    qint64 total = 0;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return -1;
-    const int fd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        struct stat st;
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            total += st.st_size + st.st_mtim.tv_sec;
-    }
-    ::closedir(dir);
-    return total;
-}
-
-double medianMs(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeMs(const std::function<void()> &work)
@@ -91,10 +64,10 @@ void measure(const QString &folder, int files, int runs)
     std::vector<double> bare, listing, pairingTimes, total;
     qsizetype shown = 0;
     // One warm-up of each so every run reads from the page cache.
-    bareRead(encoded);
+    BenchFiles::readAndStat(encoded, AT_SYMLINK_NOFOLLOW);
     files_.listDirectory(folder, FileTypeFilter::all);
     for (int run = 0; run < runs; ++run) {
-        bare.push_back(timeMs([&] { bareRead(encoded); }));
+        bare.push_back(timeMs([&] { BenchFiles::readAndStat(encoded, AT_SYMLINK_NOFOLLOW); }));
         QList<FileItem> items;
         // What a pane does with a new listing: list, order by its sort order
         // (name), then filter and pair for the combined filter.
@@ -108,13 +81,13 @@ void measure(const QString &folder, int files, int runs)
         pairingTimes.push_back(paired);
         total.push_back(listed + paired);
     }
-    const double floor = medianMs(bare);
+    const double floor = median(bare);
     std::printf("%6d entries (%lld display items), median of %d runs:\n", files, qlonglong(shown), runs);
     std::printf("  bare read + stat            %8.2f ms\n", floor);
-    std::printf("  list + type + order         %8.2f ms\n", medianMs(listing));
-    std::printf("  pair + display order        %8.2f ms\n", medianMs(pairingTimes));
-    std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 1.5)\n", medianMs(total),
-                medianMs(total) / floor);
+    std::printf("  list + type + order         %8.2f ms\n", median(listing));
+    std::printf("  pair + display order        %8.2f ms\n", median(pairingTimes));
+    std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 1.5)\n", median(total),
+                median(total) / floor);
 }
 } // namespace
 

@@ -13,6 +13,8 @@
 
 #include "state/AppState.h"
 #include "state/SearchPaletteState.h"
+#include "support/BenchFiles.h"
+#include "support/Median.h"
 #include "views/search/SearchResultListView.h"
 #include "views/search/SearchView.h"
 
@@ -25,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,38 +47,14 @@ bool makeFolder(const QString &folder, const char *prefix, const char *raw)
     for (int i = 0; i < pairs; ++i) {
         for (const char *extension : {raw, "JPG"}) {
             const QByteArray name = base + prefix + QByteArray::number(i + 1).rightJustified(5, '0') + '.' + extension;
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0)
+            if (!BenchFiles::createEmpty(name))
                 return false;
-            ::close(fd);
         }
     }
     for (int i = 0; i < foldersPerFolder; ++i)
         if (::mkdir((base + "Shoot " + QByteArray::number(i + 1).rightJustified(3, '0')).constData(), 0755) != 0)
             return false;
     return true;
-}
-
-qint64 bareRead(const QByteArray &folder)
-{
-    qint64 total = 0;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return -1;
-    const int fd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        struct stat st;
-        if (::fstatat(fd, entry->d_name, &st, 0) == 0)
-            total += st.st_size + st.st_mtim.tv_sec;
-    }
-    ::closedir(dir);
-    return total;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double msSince(const QElapsedTimer &timer)
@@ -140,8 +116,8 @@ int main(int argc, char *argv[])
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        qint64 sink = bareRead(QFile::encodeName(left));
-        sink += bareRead(QFile::encodeName(right));
+        qint64 sink = BenchFiles::readAndStat(QFile::encodeName(left), 0);
+        sink += BenchFiles::readAndStat(QFile::encodeName(right), 0);
         floors.push_back(msSince(timer));
         Q_UNUSED(sink);
 

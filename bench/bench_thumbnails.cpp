@@ -4,6 +4,8 @@
 
 #include "services/ThumbnailService.h"
 #include "support/ImageFixtures.h"
+#include "support/Median.h"
+#include "support/VipsBaseline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +32,6 @@ constexpr int kMemoryFiles = 5000;
 // Requests the memory phase keeps in flight, as a scrolling grid would.
 constexpr int kInFlight = 64;
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Seconds to thumbnail all files through a fresh service.
 double timeService(const QStringList &files)
 {
@@ -52,36 +48,6 @@ double timeService(const QStringList &files)
     if (failed)
         std::printf("  (%d of %lld thumbnails failed)\n", failed, qlonglong(files.size()));
     return seconds;
-}
-
-// Seconds for `parallelism` vipsthumbnail processes, each single-threaded and
-// each given an equal share of the files.
-double timeVips(const QStringList &files, int parallelism, const QString &outDir)
-{
-    QDir(outDir).removeRecursively();
-    QDir().mkpath(outDir);
-    QList<QStringList> shares(parallelism);
-    for (qsizetype i = 0; i < files.size(); ++i)
-        shares[i % parallelism].append(files[i]);
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QStringList &share : shares) {
-        if (share.isEmpty())
-            continue;
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-        process->setProcessEnvironment(environment);
-        process->start(QStringLiteral("vipsthumbnail"),
-                       QStringList{QStringLiteral("-s"), QStringLiteral("200"), QStringLiteral("-o"),
-                                   outDir + QStringLiteral("/%s.jpg")} +
-                           share);
-        processes.push_back(std::move(process));
-    }
-    for (auto &process : processes)
-        process->waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
 }
 
 qint64 peakResidentKiB()
@@ -191,7 +157,8 @@ int main(int argc, char **argv)
     QList<double> ours, vips;
     for (int round = 0; round < kRounds; ++round) {
         ours.append(timeService(big));
-        vips.append(timeVips(big, parallelism, dir.filePath("vips-out")));
+        vips.append(timeVipsThumbnail(big, parallelism, {QStringLiteral("-s"), QStringLiteral("200")},
+                                      dir.filePath("vips-out"), QStringLiteral("%s.jpg")));
     }
     const double oursRate = big.size() / median(ours);
     const double vipsRate = big.size() / median(vips);

@@ -24,16 +24,8 @@ MetadataAdjustmentModel::MetadataAdjustmentModel(AppState &appState, QObject *pa
     : QObject(parent), m_appState(appState)
 {
     connect(&appState.selectionState(), &SelectionState::changed, this, &MetadataAdjustmentModel::changed);
-}
-
-MetadataAdjustmentModel::~MetadataAdjustmentModel()
-{
-    if (!m_run)
-        return;
-    if (m_run->isFinished())
-        delete m_run.data();
-    else
-        m_run->setAutoDelete(true);
+    connect(&m_run, &SheetRun::runChanged, this, &MetadataAdjustmentModel::runChanged);
+    connect(&m_run, &SheetRun::stateChanged, this, &MetadataAdjustmentModel::changed);
 }
 
 QString MetadataAdjustmentModel::noFirstDateMessage()
@@ -336,27 +328,11 @@ void MetadataAdjustmentModel::handleAppear()
         });
 }
 
-bool MetadataAdjustmentModel::isProcessing() const
-{
-    return m_run && m_run->isRunning();
-}
-
-int MetadataAdjustmentModel::processedCount() const
-{
-    return m_run ? m_run->processedCount() : 0;
-}
-
-int MetadataAdjustmentModel::failedCount() const
-{
-    return m_run ? m_run->failedCount() : 0;
-}
-
 bool MetadataAdjustmentModel::canApply() const
 {
     // A stopped run still finishing its file keeps the button disabled: two
     // runs must never write the same files at once.
-    const bool runInHand = m_run && !m_run->isFinished();
-    return !runInHand && !selectedImageFiles().isEmpty() && m_isExifToolAvailable && hasChanges() &&
+    return !m_run.isInHand() && !selectedImageFiles().isEmpty() && m_isExifToolAvailable && hasChanges() &&
            !offsetOutOfRange();
 }
 
@@ -377,25 +353,12 @@ void MetadataAdjustmentModel::applyChanges()
 
     // The run belongs to the application, not to the sheet: closing the sheet
     // mid-run lets it finish its files and report to no one.
-    auto *run = new MetadataRun(selectedImageFiles(), plan, m_appState.exifToolService(), &m_appState);
-    delete m_run.data(); // the previous run, finished (canApply)
-    m_run = run;
-    connect(run, &MetadataRun::progressChanged, this, &MetadataAdjustmentModel::runChanged);
-    connect(run, &MetadataRun::statusChanged, this, &MetadataAdjustmentModel::runChanged);
-    connect(run, &MetadataRun::finished, this, [this] {
-        m_isComplete = true;
-        Q_EMIT runChanged();
-        Q_EMIT changed();
-    });
-    run->start();
-    Q_EMIT runChanged();
-    Q_EMIT changed();
+    m_run.start(new MetadataRun(selectedImageFiles(), plan, m_appState.exifToolService(), &m_appState));
 }
 
 void MetadataAdjustmentModel::stop()
 {
-    if (m_run)
-        m_run->stop();
+    m_run.stop();
 }
 
 void MetadataAdjustmentModel::close()

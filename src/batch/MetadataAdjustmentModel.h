@@ -16,6 +16,7 @@
 
 class AppState;
 #include "batch/MetadataRun.h"
+#include "batch/SheetRun.h"
 
 // The state and rules of the Edit Metadata sheet, without widgets: field
 // edits, the four exclusive date modes and their values, what would be
@@ -42,8 +43,6 @@ public:
     };
 
     explicit MetadataAdjustmentModel(AppState &appState, QObject *parent = nullptr);
-    // A run still going on is left to finish on its own.
-    ~MetadataAdjustmentModel() override;
 
     QList<FileItem> selectedImageFiles() const;
 
@@ -108,11 +107,11 @@ public:
     bool canApply() const;
     void applyChanges();
     void stop();
-    MetadataRun *run() const { return m_run; }
-    bool isProcessing() const;
-    bool isComplete() const { return m_isComplete; }
-    int processedCount() const;
-    int failedCount() const;
+    MetadataRun *run() const { return qobject_cast<MetadataRun *>(m_run.get()); }
+    bool isProcessing() const { return m_run.isProcessing(); }
+    bool isComplete() const { return m_run.isComplete(); }
+    int processedCount() const { return m_run.processedCount(); }
+    int failedCount() const { return m_run.failedCount(); }
     void close();
     void done();
 
@@ -144,6 +143,5 @@ private:
     bool m_isExifToolAvailable = false;
     QMap<QString, QString> m_sampleMetadata;
     bool m_isLoadingSample = false;
-    QPointer<MetadataRun> m_run;
-    bool m_isComplete = false;
+    SheetRun m_run; // a run still going on when the sheet goes is left to finish on its own
 };

@@ -14,17 +14,9 @@
 ResizeSheetModel::ResizeSheetModel(AppState &appState, QObject *parent) : QObject(parent), m_appState(appState)
 {
     connect(&appState.selectionState(), &SelectionState::changed, this, &ResizeSheetModel::changed);
+    connect(&m_run, &SheetRun::runChanged, this, &ResizeSheetModel::runChanged);
+    connect(&m_run, &SheetRun::stateChanged, this, &ResizeSheetModel::changed);
     syncSelectedPreset();
-}
-
-ResizeSheetModel::~ResizeSheetModel()
-{
-    if (!m_run)
-        return;
-    if (m_run->isFinished())
-        delete m_run.data();
-    else
-        m_run->setAutoDelete(true);
 }
 
 QList<FileItem> ResizeSheetModel::selectedImageFiles() const
@@ -122,46 +114,34 @@ bool ResizeSheetModel::canResize() const
 {
     // A stopped run still finishing its file keeps Resize disabled, so two
     // runs never write into the same folder at once.
-    const bool runInHand = m_run && !m_run->isFinished();
-    return !runInHand && !selectedImageFiles().isEmpty() && parsedMaxSize() && targetFolder();
+    return !m_run.isInHand() && !selectedImageFiles().isEmpty() && parsedMaxSize() && targetFolder();
 }
 
 void ResizeSheetModel::startResize()
 {
     const std::optional<qint64> size = parsedMaxSize();
     const std::optional<QString> target = targetFolder();
-    if (!size || !target || (m_run && !m_run->isFinished()))
+    if (!size || !target || m_run.isInHand())
         return;
-    if (m_run) {
-        for (auto it = m_run->statuses().cbegin(); it != m_run->statuses().cend(); ++it)
+    if (const FileBatchRun *previous = m_run.get()) {
+        for (auto it = previous->statuses().cbegin(); it != previous->statuses().cend(); ++it)
             m_statusesBefore.insert(it.key(), it.value());
-        delete m_run.data();
     }
+    // The run belongs to the application: a sheet closed mid-run lets it finish.
     ResizeRun::Settings settings{*size, m_quality, m_format, m_excludeRawFiles};
-    auto *run = new ResizeRun(selectedImageFiles(), settings, *target, m_useSameFolder, &m_appState);
-    m_run = run;
-    connect(run, &ResizeRun::progressChanged, this, &ResizeSheetModel::runChanged);
-    connect(run, &ResizeRun::statusChanged, this, &ResizeSheetModel::runChanged);
-    connect(run, &ResizeRun::finished, this, [this] {
-        m_isComplete = true;
-        Q_EMIT runChanged();
-        Q_EMIT changed();
-    });
-    run->start();
-    Q_EMIT runChanged();
-    Q_EMIT changed();
+    m_run.start(new ResizeRun(selectedImageFiles(), settings, *target, m_useSameFolder, &m_appState));
 }
 
 void ResizeSheetModel::stopProcessing()
 {
-    if (m_run)
-        m_run->stop();
+    m_run.stop();
 }
 
 FileProcessingStatus ResizeSheetModel::status(const QUuid &id) const
 {
-    if (m_run && m_run->statuses().contains(id))
-        return m_run->status(id);
+    const FileBatchRun *run = m_run.get();
+    if (run && run->statuses().contains(id))
+        return run->status(id);
     return m_statusesBefore.value(id);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "batch/ResizeRun.h"
+#include "batch/SheetRun.h"
 #include "models/FileItem.h"
 #include "models/ImageFormat.h"
 #include "models/ResizePreset.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
@@ -23,7 +23,6 @@ class ResizeSheetModel : public QObject
     Q_OBJECT
 public:
     explicit ResizeSheetModel(AppState &appState, QObject *parent = nullptr);
-    ~ResizeSheetModel() override;
 
     QList<FileItem> selectedImageFiles() const;
     std::optional<QString> sameFolderTarget() const;
@@ -50,11 +49,11 @@ public:
     bool canResize() const;
     void startResize();
     void stopProcessing();
-    ResizeRun *run() const { return m_run; }
-    bool isProcessing() const { return m_run && m_run->isRunning(); }
-    bool isComplete() const { return m_isComplete; }
-    int processedCount() const { return m_run ? m_run->processedCount() : 0; }
-    int failedCount() const { return m_run ? m_run->failedCount() : 0; }
+    ResizeRun *run() const { return qobject_cast<ResizeRun *>(m_run.get()); }
+    bool isProcessing() const { return m_run.isProcessing(); }
+    bool isComplete() const { return m_run.isComplete(); }
+    int processedCount() const { return m_run.processedCount(); }
+    int failedCount() const { return m_run.failedCount(); }
     FileProcessingStatus status(const QUuid &id) const;
     void dismiss();
     void finish();
@@ -77,7 +76,6 @@ private:
     bool m_excludeRawFiles = true;
     std::optional<QString> m_outputFolder;
     bool m_useSameFolder = false;
-    QPointer<ResizeRun> m_run;
-    bool m_isComplete = false;
+    SheetRun m_run;
     FileStatusMap m_statusesBefore; // entries of earlier runs, kept as the Part keeps them
 };

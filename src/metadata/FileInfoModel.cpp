@@ -111,6 +111,12 @@ void FileInfoModel::loadExifMetadata(std::function<void()> done)
         });
 }
 
+void FileInfoModel::setExifGroupExpanded(const QString &group, bool expanded)
+{
+    if (m_exifExpandedGroups.set(group, expanded))
+        Q_EMIT exifExpandedGroupsChanged();
+}
+
 void FileInfoModel::saveMetadataField(const QString &field, const QString &value)
 {
     if (!m_services.exifTool)

@@ -3,6 +3,7 @@
 #include "metadata/AnalysisGateway.h"
 #include "models/AnalysisResult.h"
 #include "models/DisplayItem.h"
+#include "models/ExpandedGroups.h"
 #include "models/FileMetadata.h"
 
 #include <QFuture>
@@ -60,6 +61,9 @@ public:
     void loadData();
     // Reads the tags again; `done` runs when the read has ended either way.
     void loadExifMetadata(std::function<void()> done = {});
+    // The groups of the all-metadata section shown open.
+    const QSet<QString> &exifExpandedGroups() const { return m_exifExpandedGroups.names(); }
+    void setExifGroupExpanded(const QString &group, bool expanded);
     // Writes one tag, then reads all tags again; a failure is logged and kept
     // in fieldSaveError() (no re-read).
     void saveMetadataField(const QString &field, const QString &value);
@@ -74,6 +78,7 @@ Q_SIGNALS:
     void thumbnailChanged();
     void metadataChanged();
     void exifMetadataChanged();
+    void exifExpandedGroupsChanged();
     void exifToolAvailableChanged();
     void fieldSaveErrorChanged();
     void analysisChanged();
@@ -97,6 +102,7 @@ private:
     bool m_isAnalyzing = false;
     QJsonObject m_exifMetadata;
     int m_exifReadsRunning = 0;
+    ExpandedGroups m_exifExpandedGroups;
     bool m_exifToolAvailable = false;
     QString m_fieldSaveError;
 };

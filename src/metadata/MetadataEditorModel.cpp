@@ -91,7 +91,7 @@ void MetadataEditorModel::loadInitialValues()
     }
     const QList<RowGroup> groups = groupedRows();
     for (qsizetype i = 0; i < std::min<qsizetype>(3, groups.size()); ++i)
-        m_expandedGroups.insert(groups.at(i).group);
+        m_expandedGroups.set(groups.at(i).group, true);
     Q_EMIT changed();
 }
 
@@ -120,13 +120,8 @@ void MetadataEditorModel::setSearchText(const QString &text)
 
 void MetadataEditorModel::setGroupExpanded(const QString &group, bool expanded)
 {
-    if (expanded == m_expandedGroups.contains(group))
-        return;
-    if (expanded)
-        m_expandedGroups.insert(group);
-    else
-        m_expandedGroups.remove(group);
-    Q_EMIT changed();
+    if (m_expandedGroups.set(group, expanded))
+        Q_EMIT changed();
 }
 
 QString MetadataEditorModel::failureMessage(const QStringList &failures)

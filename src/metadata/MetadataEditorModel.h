@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/ExpandedGroups.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -59,7 +61,7 @@ public:
 
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    const QSet<QString> &expandedGroups() const { return m_expandedGroups.names(); }
     void setGroupExpanded(const QString &group, bool expanded);
 
     bool isSaving() const { return m_isSaving; }
@@ -96,7 +98,7 @@ private:
     QMap<QString, QString> m_editedValues;
     bool m_initialValuesLoaded = false;
     QString m_searchText;
-    QSet<QString> m_expandedGroups;
+    ExpandedGroups m_expandedGroups;
     bool m_isSaving = false;
     std::optional<QString> m_saveError;
 };

@@ -37,6 +37,22 @@ bool isLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The item a replace brings in or displaces: a file of the test's name, or
+// the folder "Album", told apart by the file inside it.
+struct ReplacedItem
+{
+    bool isFolder = false;
+    QString fileName;
+
+    QString name() const { return isFolder ? QStringLiteral("Album") : fileName; }
+    // Where the item's data lies under `folder`: the file itself, or `inner`
+    // inside the folder.
+    QString data(const QString &folder, const QString &inner) const
+    {
+        return folder + u'/' + (isFolder ? QStringLiteral("Album/") + inner : fileName);
+    }
+};
+
 // The link's own text, unresolved.
 QByteArray linkText(const QString &path)
 {
@@ -52,6 +68,29 @@ class FileSystemServiceTest : public QObject
 
 private:
     QString path(const QString &relative) const { return m_root->filePath(relative); }
+    // A copy or a move, as the test row asks.
+    FileSystemService::TransferResult transfer(bool isMove, const QStringList &sources, const QString &destination,
+                                               Resolution resolution)
+    {
+        return isMove ? m_service.moveFiles(sources, destination, resolution)
+                      : m_service.copyFiles(sources, destination, resolution);
+    }
+    // Moving the file `a` (holding "a") out of a folder it cannot be removed
+    // from fails as a whole: the source stays, nothing arrives in `dst`.
+    void checkMoveFailsAsAWhole(const QString &a, const QString &dst)
+    {
+        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
+        QVERIFY(!result.ok());
+        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
+        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
+        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+    }
+    static void addCopyAndMoveRows()
+    {
+        QTest::addColumn<bool>("isMove");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
 
     std::unique_ptr<QTemporaryDir> m_root;
     FileSystemService m_service;
@@ -342,8 +381,7 @@ private Q_SLOTS:
         const QString dst = TestFiles::createFolder(path("dst"));
         TestFiles::createFile(dst + "/x.jpg", "old");
 
-        const auto result =
-            isMove ? m_service.moveFiles({source}, dst, resolution) : m_service.copyFiles({source}, dst, resolution);
+        const auto result = transfer(isMove, {source}, dst, resolution);
         QCOMPARE(TestFiles::readAll(dst + "/x.jpg"), expectedExisting);
         if (expectedTarget.isEmpty()) {
             QVERIFY(!result.ok());
@@ -519,20 +557,14 @@ private Q_SLOTS:
 
     // ---- refusals ----
 
-    void replaceOntoItselfIsRefused_data()
-    {
-        QTest::addColumn<bool>("isMove");
-        QTest::newRow("copy") << false;
-        QTest::newRow("move") << true;
-    }
+    void replaceOntoItselfIsRefused_data() { addCopyAndMoveRows(); }
     void replaceOntoItselfIsRefused()
     {
         QFETCH(bool, isMove);
         const QString file = TestFiles::createFile(path("here/x.jpg"), "only copy");
         TestFiles::createFile(path("here/Album/inner.jpg"), "inner");
         const QStringList sources{file, path("here/Album")};
-        const auto result = isMove ? m_service.moveFiles(sources, path("here"), Resolution::replace)
-                                   : m_service.copyFiles(sources, path("here"), Resolution::replace);
+        const auto result = transfer(isMove, sources, path("here"), Resolution::replace);
         QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
         QCOMPARE(result.error->message, QStringLiteral("Invalid destination folder."));
         QCOMPARE(TestFiles::readAll(file), QByteArray("only copy"));
@@ -573,8 +605,7 @@ private Q_SLOTS:
         TestFiles::createFolder(path("src"));
         QVERIFY(QFile::link(linkText.replace("@", m_root->path()), path("src/Item")));
 
-        const auto result = isMove ? m_service.moveFiles({path("src/Item")}, path("dst"), Resolution::replace)
-                                   : m_service.copyFiles({path("src/Item")}, path("dst"), Resolution::replace);
+        const auto result = transfer(isMove, {path("src/Item")}, path("dst"), Resolution::replace);
         QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
         QVERIFY(!isLink(path("dst/Item")));
         QCOMPARE(TestFiles::readAll(path(isFolder ? "dst/Item/photo.jpg" : "dst/Item")), QByteArray("only copy"));
@@ -601,27 +632,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("isMove");
         QTest::addColumn<bool>("isFolder");
-        QTest::newRow("copy over a file") << false << false;
-        QTest::newRow("move over a file") << true << false;
-        QTest::newRow("copy over a folder") << false << true;
-        QTest::newRow("move over a folder") << true << true;
+        for (const bool isFolder : {false, true}) {
+            for (const bool isMove : {false, true})
+                QTest::addRow("%s over a %s", isMove ? "move" : "copy", isFolder ? "folder" : "file")
+                    << isMove << isFolder;
+        }
     }
     void displacedItemsGoToTheTrash()
     {
         QFETCH(bool, isMove);
         QFETCH(bool, isFolder);
-        const QString name = isFolder ? "Album" : "photo.jpg";
-        if (isFolder) {
-            TestFiles::createFile(path("src/Album/new.jpg"), "new");
-            TestFiles::createFile(path("dst/Album/old.jpg"), "old");
-        } else {
-            TestFiles::createFile(path("src/photo.jpg"), "new");
-            TestFiles::createFile(path("dst/photo.jpg"), "old");
-        }
-        const auto result = isMove ? m_service.moveFiles({path("src/" + name)}, path("dst"), Resolution::replace)
-                                   : m_service.copyFiles({path("src/" + name)}, path("dst"), Resolution::replace);
+        const ReplacedItem item{isFolder, "photo.jpg"};
+        const QString name = item.name();
+        TestFiles::createFile(path(item.data("src", "new.jpg")), "new");
+        TestFiles::createFile(path(item.data("dst", "old.jpg")), "old");
+        const auto result = transfer(isMove, {path("src/" + name)}, path("dst"), Resolution::replace);
         QVERIFY(result.ok());
-        QCOMPARE(TestFiles::readAll(path(isFolder ? "dst/Album/new.jpg" : "dst/photo.jpg")), QByteArray("new"));
+        QCOMPARE(TestFiles::readAll(path(item.data("dst", "new.jpg"))), QByteArray("new"));
         const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
         const QString trashed = trash + "/files/" + name;
         QCOMPARE(TestFiles::readAll(isFolder ? trashed + "/old.jpg" : trashed), QByteArray("old"));
@@ -658,8 +685,7 @@ private Q_SLOTS:
         TestFiles::createFile(path("Album/Day 1/IMG_1.JPG"), "photo");
         QVERIFY(QFile::link(path("Album/Day 1"), path("linkToChild")));
         for (Resolution resolution : {Resolution::keepBoth, Resolution::replace}) {
-            const auto result = isMove ? m_service.moveFiles({path("Album")}, path(destination), resolution)
-                                       : m_service.copyFiles({path("Album")}, path(destination), resolution);
+            const auto result = transfer(isMove, {path("Album")}, path(destination), resolution);
             QVERIFY(result.error && result.error->is(FileOperationError::invalidDestination));
         }
         QCOMPARE(TestFiles::entryNames(path("Album")), QStringList{"Day 1"});
@@ -675,8 +701,7 @@ private Q_SLOTS:
         const QString c = TestFiles::createFile(path("src/c.jpg"), "c");
         const QString dst = TestFiles::createFolder(path("dst"));
         for (bool isMove : {false, true}) {
-            const auto result = isMove ? m_service.moveFiles({a, gone, c}, dst, Resolution::keepBoth)
-                                       : m_service.copyFiles({a, gone, c}, dst, Resolution::keepBoth);
+            const auto result = transfer(isMove, {a, gone, c}, dst, Resolution::keepBoth);
             QVERIFY(!result.ok());
             QCOMPARE(result.error->systemError, ENOENT);
             QVERIFY(result.error->message.contains("gone.jpg"));
@@ -713,12 +738,7 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::entryNames(path("src/Shoot")), (QStringList{"a.jpg", "sub", "zz-socket"}));
     }
 
-    void destinationWithoutWritePermission_data()
-    {
-        QTest::addColumn<bool>("isMove");
-        QTest::newRow("copy") << false;
-        QTest::newRow("move") << true;
-    }
+    void destinationWithoutWritePermission_data() { addCopyAndMoveRows(); }
     void destinationWithoutWritePermission()
     {
         QFETCH(bool, isMove);
@@ -727,8 +747,7 @@ private Q_SLOTS:
         UnwritableFolder locked(dst);
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
-        const auto result = isMove ? m_service.moveFiles({a}, dst, Resolution::keepBoth)
-                                   : m_service.copyFiles({a}, dst, Resolution::keepBoth);
+        const auto result = transfer(isMove, {a}, dst, Resolution::keepBoth);
         QVERIFY(!result.ok());
         QVERIFY2(result.error->systemError == EACCES || result.error->systemError == EPERM,
                  qPrintable(result.error->message));
@@ -744,11 +763,9 @@ private Q_SLOTS:
         UnwritableFolder locked(path("card"));
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
-        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
-        QVERIFY(!result.ok());
-        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
-        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
-        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+        checkMoveFailsAsAWhole(a, dst);
+        if (QTest::currentTestFailed())
+            return;
         // Copying out of it still works.
         QVERIFY(m_service.copyFiles({a}, dst, Resolution::keepBoth).ok());
         QCOMPARE(TestFiles::readAll(dst + "/a.jpg"), QByteArray("a"));
@@ -790,12 +807,8 @@ private Q_SLOTS:
         UnwritableFolder locked(path("card/DCIM"));
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
-        const auto result = m_service.moveFiles({a}, dst, Resolution::keepBoth);
-        QVERIFY(!result.ok());
-        QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
-        // The move failed as a whole: the source stays, the copy was taken back.
-        QCOMPARE(TestFiles::readAll(a), QByteArray("a"));
-        QVERIFY(TestFiles::entryNames(dst).isEmpty());
+        // The copy to the other device is taken back.
+        checkMoveFailsAsAWhole(a, dst);
     }
 
     // A move that cannot remove its source fails as a whole: the item it
@@ -804,10 +817,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("isFolder");
         QTest::addColumn<bool>("otherDevice");
-        QTest::newRow("file from another device") << false << true;
-        QTest::newRow("folder from another device") << true << true;
-        QTest::newRow("file from the same device") << false << false;
-        QTest::newRow("folder from the same device") << true << false;
+        for (const bool otherDevice : {true, false}) {
+            for (const bool isFolder : {false, true})
+                QTest::addRow("%s from %s", isFolder ? "folder" : "file",
+                              otherDevice ? "another device" : "the same device")
+                    << isFolder << otherDevice;
+        }
     }
     void moveReplaceKeepsTheTargetWhenTheSourceStays()
     {
@@ -819,14 +834,10 @@ private Q_SLOTS:
             if (!card->isMounted())
                 QSKIP(qPrintable(card->reason()));
         }
-        const QString name = isFolder ? "Album" : "a.jpg";
-        if (isFolder) {
-            TestFiles::createFile(path("card/DCIM/Album/new.jpg"), "from the card");
-            TestFiles::createFile(path("disk/Album/old.jpg"), "old");
-        } else {
-            TestFiles::createFile(path("card/DCIM/a.jpg"), "from the card");
-            TestFiles::createFile(path("disk/a.jpg"), "old");
-        }
+        const ReplacedItem item{isFolder, "a.jpg"};
+        const QString name = item.name();
+        TestFiles::createFile(path(item.data("card/DCIM", "new.jpg")), "from the card");
+        TestFiles::createFile(path(item.data("disk", "old.jpg")), "old");
         UnwritableFolder locked(path("card/DCIM"));
         if (!locked.isActive())
             QSKIP(qPrintable(locked.reason()));
@@ -834,12 +845,11 @@ private Q_SLOTS:
         QVERIFY(!result.ok());
         QVERIFY(result.error->systemError == EACCES || result.error->systemError == EPERM);
         QVERIFY(result.sources.isEmpty());
-        QCOMPARE(TestFiles::readAll(path(isFolder ? "disk/Album/old.jpg" : "disk/a.jpg")), QByteArray("old"));
+        QCOMPARE(TestFiles::readAll(path(item.data("disk", "old.jpg"))), QByteArray("old"));
         QCOMPARE(TestFiles::entryNames(path("disk")), QStringList{name});
         if (isFolder)
             QCOMPARE(TestFiles::entryNames(path("disk/Album")), QStringList{"old.jpg"});
-        QCOMPARE(TestFiles::readAll(path(isFolder ? "card/DCIM/Album/new.jpg" : "card/DCIM/a.jpg")),
-                 QByteArray("from the card"));
+        QCOMPARE(TestFiles::readAll(path(item.data("card/DCIM", "new.jpg"))), QByteArray("from the card"));
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + name));
     }
 

@@ -214,6 +214,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view.model().isComplete(), 60000);
         QVERIFY(showsText(&view, "Resize Complete"));
         QVERIFY(showsText(&view, "8 resized"));
+        snapshot(&view, "resize-complete");
         int refreshes = 0;
         QObject observer;
         NotificationHub::instance().observe(NotificationNames::refreshFileExplorers, &observer,
@@ -223,6 +224,37 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QTest::keyClick(view.focusWidget() ? view.focusWidget() : &view, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(refreshes, 1);
+        QVERIFY(!m_state->modalState().activeModal());
+    }
+
+    // Escape closes each sheet while it offers closing; the resize sheet's
+    // Ctrl+Return does nothing before a run has completed.
+    void escapeClosesTheSheets()
+    {
+        m_state->selectionState().setLeftPaneSelection(files({"e.jpg"}));
+        const auto pressOn = [](QWidget *sheet, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            sheet->show();
+            sheet->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(sheet));
+            QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, key, modifiers);
+        };
+        ResizeView resize(*m_state);
+        m_state->modalState().setActiveModal(Modal::resize);
+        pressOn(&resize, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_state->modalState().activeModal(), std::optional(Modal::resize));
+        pressOn(&resize, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!m_state->modalState().activeModal());
+        resize.hide();
+
+        MetadataAdjustmentView metadata(*m_state);
+        m_state->modalState().setActiveModal(Modal::metadataAdjustment);
+        pressOn(&metadata, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!m_state->modalState().activeModal());
+        metadata.hide();
+
+        RenameView rename(*m_state);
+        m_state->modalState().setActiveModal(Modal::rename);
+        pressOn(&rename, Qt::Key_Escape, Qt::NoModifier);
         QVERIFY(!m_state->modalState().activeModal());
     }
 

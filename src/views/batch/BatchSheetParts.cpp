@@ -7,9 +7,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +46,41 @@ Header header(const QString &title)
     result.closeButton = close;
     row->addWidget(close);
     return result;
+}
+
+void addShortcuts(QWidget *sheet, std::function<void()> confirm, std::function<void()> escape)
+{
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, sheet);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, sheet, confirm);
+    }
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, sheet, std::move(escape));
+}
+
+QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, QListWidget **list)
+{
+    auto *pane = new QWidget;
+    pane->setMinimumWidth(minimumWidth);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->addWidget(label(title, Style::TextRole::headline));
+    header->addStretch();
+    if (headerExtra)
+        header->addWidget(headerExtra);
+    column->addLayout(header);
+    column->addWidget(divider());
+    *list = new QListWidget;
+    (*list)->setAlternatingRowColors(true);
+    (*list)->setSelectionMode(QAbstractItemView::NoSelection);
+    (*list)->setFrameShape(QFrame::NoFrame);
+    column->addWidget(*list, 1);
+    return pane;
 }
 
 QWidget *statusIcon(const FileProcessingStatus &status)

@@ -6,15 +6,19 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 // Pieces the three batch sheets share: the header with title, count line
-// and close/stop button, the per-file status icon and row, the tinted
-// banner, and the outcome block of the completion views.
+// and close/stop button, the keyboard shortcuts, the list pane of files, the
+// per-file status icon and row, the tinted banner, and the outcome block of
+// the completion views.
 namespace BatchSheetParts {
 
 struct Header
@@ -25,6 +29,16 @@ struct Header
     QPushButton *stopButton = nullptr;      // "Stop"
 };
 Header header(const QString &title);
+
+// The sheet's keys, active anywhere inside `sheet`: Ctrl+Return (and
+// Ctrl+Enter on the keypad) call `confirm`, Escape calls `escape`. Each
+// callback checks for itself whether its action is offered.
+void addShortcuts(QWidget *sheet, std::function<void()> confirm, std::function<void()> escape);
+
+// The right-hand pane of files: a headline `title` with `headerExtra` (may be
+// null) at the right end, a divider, and the list (alternating rows, no
+// selection, no frame), returned through `list`.
+QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, QListWidget **list);
 
 // The icon of a file's status: pending circle, spinner, check, skip arrow, cross.
 QWidget *statusIcon(const FileProcessingStatus &status);

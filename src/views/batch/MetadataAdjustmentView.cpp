@@ -3,6 +3,7 @@
 #include "batch/MetadataRun.h"
 #include "services/ExifToolService.h"
 #include "state/AppState.h"
+#include "views/batch/BatchCompletionView.h"
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/batch/MetadataFieldEditor.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -129,24 +129,8 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     scroll->setMinimumWidth(420);
     split->addWidget(scroll);
 
-    auto *right = new QWidget;
-    right->setMinimumWidth(240);
-    auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->setSpacing(0);
-    auto *listHeader = new QHBoxLayout;
-    listHeader->setContentsMargins(16, 12, 16, 12);
-    listHeader->addWidget(label(QStringLiteral("Selected Images"), Style::TextRole::headline));
-    listHeader->addStretch();
     m_sampleSpinner = SheetParts::spinner(nullptr);
-    listHeader->addWidget(m_sampleSpinner);
-    rightColumn->addLayout(listHeader);
-    rightColumn->addWidget(divider());
-    m_images = new QListWidget;
-    m_images->setAlternatingRowColors(true);
-    m_images->setSelectionMode(QAbstractItemView::NoSelection);
-    m_images->setFrameShape(QFrame::NoFrame);
-    rightColumn->addWidget(m_images, 1);
+    QWidget *right = BatchSheetParts::fileListPane(QStringLiteral("Selected Images"), 240, m_sampleSpinner, &m_images);
     split->addWidget(right);
     split->setSizes({480, 280});
     editingColumn->addWidget(split, 1);
@@ -159,22 +143,18 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     m_faces->addWidget(editing);
     column->addWidget(m_faces, 1);
 
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
+    // Ctrl+Return is Done once the run is over; Escape does what the Close
+    // button does, while it is offered.
+    BatchSheetParts::addShortcuts(
+        this,
+        [this] {
             if (m_model->isComplete())
                 m_model->done();
+        },
+        [this] {
+            if (m_close->isVisible())
+                m_model->close();
         });
-    }
-
-    // Escape does what the Close button does, while it is offered.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_close->isVisible())
-            m_model->close();
-    });
 
     connect(m_model, &MetadataAdjustmentModel::changed, this, &MetadataAdjustmentView::updateState);
     connect(m_model, &MetadataAdjustmentModel::runChanged, this, &MetadataAdjustmentView::updateState);
@@ -256,32 +236,13 @@ QWidget *MetadataAdjustmentView::buildDateTimeSection()
 QWidget *MetadataAdjustmentView::buildCard(DateMode mode, const QString &title, const QString &description,
                                            QWidget *body)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("dateModeCard"));
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, 12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(label(title, Style::font(Style::TextRole::subheadline, QFont::Medium), Style::ColorRole::primary));
-    texts->addWidget(label(description, Style::TextRole::caption, Style::ColorRole::secondary));
-    row->addLayout(texts, 1);
     auto *toggle = new QCheckBox;
     toggle->setAccessibleName(title);
     connect(toggle, &QCheckBox::toggled, this, [this, mode](bool on) { m_model->setModeOn(mode, on); });
-    row->addWidget(toggle);
-    column->addLayout(row);
-    auto *bodyBox = new QWidget;
-    auto *bodyColumn = new QVBoxLayout(bodyBox);
-    bodyColumn->setContentsMargins(12, 0, 12, 12);
-    bodyColumn->setSpacing(12);
-    bodyColumn->addWidget(divider());
-    bodyColumn->addWidget(body);
-    column->addWidget(bodyBox);
-    m_cardWidgets.insert(int(mode), Card{frame, toggle, bodyBox});
-    return frame;
+    const OptionCard card = optionCard(title, description, toggle, body);
+    card.body->layout()->setSpacing(12);
+    m_cardWidgets.insert(int(mode), Card{card, toggle});
+    return card.frame;
 }
 
 QWidget *MetadataAdjustmentView::buildShiftControls()
@@ -462,43 +423,12 @@ void MetadataAdjustmentView::rebuildImages()
 
 QWidget *MetadataAdjustmentView::buildCompletion()
 {
-    auto *view = new QWidget;
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-    column->addStretch();
-    const int done = m_model->processedCount();
-    const int failed = m_model->failedCount();
-    column->addWidget(BatchSheetParts::outcomeSymbol(done, failed), 0, Qt::AlignHCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(8);
-    texts->addWidget(label(failed > 0 ? QStringLiteral("Completed with Errors") : QStringLiteral("Metadata Updated"),
-                           Style::font(Style::TextRole::title2, QFont::DemiBold), Style::ColorRole::primary),
-                     0, Qt::AlignHCenter);
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(16);
-    counts->addStretch();
-    counts->addWidget(symbolLabel(QStringLiteral("checkmark"), QString::number(done) + QStringLiteral(" updated"),
-                                  Style::TextRole::subheadline, Style::ColorRole::secondary));
-    if (failed >= 1)
-        counts->addWidget(symbolLabel(QStringLiteral("xmark"), QString::number(failed) + QStringLiteral(" failed"),
-                                      Style::TextRole::subheadline, red()));
-    counts->addStretch();
-    texts->addLayout(counts);
+    auto *view = new BatchCompletionView(QStringLiteral("Metadata Updated"), QStringLiteral("updated"),
+                                         m_model->processedCount(), m_model->failedCount());
     const QString modified = m_model->fieldsModifiedText();
     if (!modified.isEmpty())
-        texts->addWidget(label(modified, Style::TextRole::caption, Style::ColorRole::tertiary), 0, Qt::AlignHCenter);
-    column->addLayout(texts);
-    column->addStretch();
-    column->addWidget(divider());
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(20, 20, 20, 20);
-    buttons->addStretch();
-    QPushButton *doneButton = BatchSheetParts::prominentButton(QStringLiteral("Done"));
-    doneButton->setToolTip(QStringLiteral("Ctrl+Return"));
-    connect(doneButton, &QPushButton::clicked, m_model, &MetadataAdjustmentModel::done);
-    buttons->addWidget(doneButton);
-    column->addLayout(buttons);
+        view->addCaption(modified);
+    connect(view->doneButton(), &QPushButton::clicked, m_model, &MetadataAdjustmentModel::done);
     return view;
 }
 
@@ -526,20 +456,13 @@ void MetadataAdjustmentView::updateState()
     setChevron(m_dateChevron, dateOpen);
     m_dateDot->setVisible(m_model->anyModeOn());
     m_cards->setVisible(dateOpen);
-    const QColor accent = Style::color(Style::ColorRole::accent);
+    QColor accent = Style::color(Style::ColorRole::accent);
+    accent.setAlphaF(0.5);
     for (auto it = m_cardWidgets.cbegin(); it != m_cardWidgets.cend(); ++it) {
         const bool on = m_model->isModeOn(DateMode(it.key()));
         const QSignalBlocker blocker(it->toggle);
         it->toggle->setChecked(on);
-        it->body->setVisible(on);
-        QColor border = on ? accent : Style::color(Style::ColorRole::separator);
-        if (on)
-            border.setAlphaF(0.5);
-        it->frame->setStyleSheet(
-            QStringLiteral("QFrame#dateModeCard { background: palette(base); border: %1px solid %2; "
-                           "border-radius: 8px; }")
-                .arg(on ? 2 : 1)
-                .arg(border.name(QColor::HexArgb)));
+        showOptionCardOn(it->card, on, accent);
     }
     m_direction.at(m_model->timeDirection() == TimeAdjustmentDirection::add ? 0 : 1)->setChecked(true);
     for (auto [edit, value] : {std::pair{m_hours, m_model->hours()}, std::pair{m_minutes, m_model->minutes()},

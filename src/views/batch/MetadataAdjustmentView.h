@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/MetadataAdjustmentModel.h"
+#include "views/templates/TemplateWidgets.h"
 
 #include <QHash>
 #include <QWidget>
@@ -68,9 +69,8 @@ private:
     QWidget *m_cards = nullptr;
     struct Card
     {
-        QWidget *frame = nullptr;
+        TemplateWidgets::OptionCard card;
         QCheckBox *toggle = nullptr;
-        QWidget *body = nullptr;
     };
     QHash<int, Card> m_cardWidgets;
     QList<QAbstractButton *> m_direction;

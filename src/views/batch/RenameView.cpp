@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -110,19 +109,15 @@ RenameView::RenameView(AppState &appState, QWidget *parent)
     bottom->addWidget(m_apply);
     column->addLayout(bottom);
 
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
+    // Ctrl+Return applies while Apply Rename is offered; Escape is Cancel
+    // (the desktop's form of Command-Escape).
+    BatchSheetParts::addShortcuts(
+        this,
+        [this] {
             if (m_model->canApply())
                 m_model->applyRenames();
-        });
-    }
-
-    // Escape is Cancel (the desktop's form of Command-Escape).
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_model, &RenameSheetModel::dismiss);
+        },
+        [this] { m_model->dismiss(); });
 
     connect(m_model, &RenameSheetModel::changed, this, &RenameView::updateState);
     connect(m_model, &RenameSheetModel::previewsChanged, this, &RenameView::updatePreviews);

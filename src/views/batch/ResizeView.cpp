@@ -4,6 +4,7 @@
 #include "batch/ResizeSheetModel.h"
 #include "platform/ShowInFileManager.h"
 #include "state/AppState.h"
+#include "views/batch/BatchCompletionView.h"
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/style/ColorStyle.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -135,22 +135,18 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
     m_faces->addWidget(main);
     column->addWidget(m_faces, 1);
 
-    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
+    // Ctrl+Return is Done once the run is over; Escape does what the Close
+    // button does, while it is offered.
+    BatchSheetParts::addShortcuts(
+        this,
+        [this] {
             if (m_model->isComplete())
                 m_model->finish();
+        },
+        [this] {
+            if (m_close->isVisible())
+                m_model->dismiss();
         });
-    }
-
-    // Escape does what the Close button does, while it is offered.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_close->isVisible())
-            m_model->dismiss();
-    });
 
     connect(m_model, &ResizeSheetModel::changed, this, &ResizeView::updateState);
     connect(m_model, &ResizeSheetModel::runChanged, this, &ResizeView::updateState);
@@ -260,25 +256,8 @@ QWidget *ResizeView::buildOptions()
 
 QWidget *ResizeView::buildImageList()
 {
-    auto *pane = new QWidget;
-    pane->setMinimumWidth(280);
-    auto *column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->addWidget(label(QStringLiteral("Images to Resize"), Style::TextRole::headline));
-    header->addStretch();
     m_rawExcluded = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
-    header->addWidget(m_rawExcluded);
-    column->addLayout(header);
-    column->addWidget(divider());
-    m_list = new QListWidget;
-    m_list->setAlternatingRowColors(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    column->addWidget(m_list, 1);
-    return pane;
+    return BatchSheetParts::fileListPane(QStringLiteral("Images to Resize"), 280, m_rawExcluded, &m_list);
 }
 
 void ResizeView::rebuildPresets()
@@ -325,52 +304,15 @@ void ResizeView::updateRow(const QUuid &id)
 
 QWidget *ResizeView::buildCompletion()
 {
-    auto *view = new QWidget;
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
-    column->addStretch();
-    const int done = m_model->processedCount();
-    const int failed = m_model->failedCount();
-    column->addWidget(BatchSheetParts::outcomeSymbol(done, failed), 0, Qt::AlignHCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(8);
-    texts->addWidget(label(failed == 0 ? QStringLiteral("Resize Complete") : QStringLiteral("Completed with Errors"),
-                           Style::font(Style::TextRole::title2, QFont::DemiBold), Style::ColorRole::primary),
-                     0, Qt::AlignHCenter);
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(16);
-    counts->addStretch();
-    counts->addWidget(symbolLabel(QStringLiteral("checkmark"), QString::number(done) + QStringLiteral(" resized"),
-                                  Style::TextRole::subheadline, Style::ColorRole::secondary));
-    if (failed > 0)
-        counts->addWidget(symbolLabel(QStringLiteral("xmark"), QString::number(failed) + QStringLiteral(" failed"),
-                                      Style::TextRole::subheadline, red()));
-    counts->addStretch();
-    texts->addLayout(counts);
-    const std::optional<QString> target = m_model->targetFolder();
-    if (target) {
-        QLabel *path = label(*target, Style::TextRole::caption, Style::ColorRole::tertiary);
-        path->setAlignment(Qt::AlignHCenter);
-        path->setWordWrap(true);
-        texts->addWidget(path);
-    }
-    column->addLayout(texts);
-    column->addStretch();
-    column->addWidget(divider());
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(20, 20, 20, 20);
-    if (target) {
+    auto *view = new BatchCompletionView(QStringLiteral("Resize Complete"), QStringLiteral("resized"),
+                                         m_model->processedCount(), m_model->failedCount());
+    if (const std::optional<QString> target = m_model->targetFolder()) {
+        view->addCaption(*target);
         auto *show = new QPushButton(QStringLiteral("Show in File Manager"));
         connect(show, &QPushButton::clicked, this, [folder = *target] { showFolderInFileManager(folder); });
-        buttons->addWidget(show);
+        view->addLeadingButton(show);
     }
-    buttons->addStretch();
-    QPushButton *doneButton = BatchSheetParts::prominentButton(QStringLiteral("Done"));
-    doneButton->setToolTip(QStringLiteral("Ctrl+Return"));
-    connect(doneButton, &QPushButton::clicked, m_model, &ResizeSheetModel::finish);
-    buttons->addWidget(doneButton);
-    column->addLayout(buttons);
+    connect(view->doneButton(), &QPushButton::clicked, m_model, &ResizeSheetModel::finish);
     return view;
 }
 

@@ -82,6 +82,7 @@ ExifMetadataSection::ExifMetadataSection(FileInfoModel &model, ExifToolService &
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_model.loadExifMetadata(); });
     connect(m_editAll, &QToolButton::clicked, this, &ExifMetadataSection::openEditAll);
     connect(&m_model, &FileInfoModel::exifMetadataChanged, this, &ExifMetadataSection::rebuild);
+    connect(&m_model, &FileInfoModel::exifExpandedGroupsChanged, this, &ExifMetadataSection::rebuild);
     connect(&m_model, &FileInfoModel::fieldSaveErrorChanged, this, [this] {
         m_error->setText(m_model.fieldSaveError());
         m_error->setVisible(!m_model.fieldSaveError().isEmpty());
@@ -89,15 +90,14 @@ ExifMetadataSection::ExifMetadataSection(FileInfoModel &model, ExifToolService &
     rebuild();
 }
 
+const QSet<QString> &ExifMetadataSection::expandedGroups() const
+{
+    return m_model.exifExpandedGroups();
+}
+
 void ExifMetadataSection::setGroupExpanded(const QString &group, bool expanded)
 {
-    if (expanded == m_expandedGroups.contains(group))
-        return;
-    if (expanded)
-        m_expandedGroups.insert(group);
-    else
-        m_expandedGroups.remove(group);
-    rebuild();
+    m_model.setExifGroupExpanded(group, expanded);
 }
 
 void ExifMetadataSection::rebuild()
@@ -133,7 +133,7 @@ void ExifMetadataSection::rebuild()
         return;
     }
     for (const ExifTagRules::Group &group : ExifTagRules::groupedMetadata(metadata)) {
-        const bool expanded = m_expandedGroups.contains(group.group);
+        const bool expanded = m_model.exifExpandedGroups().contains(group.group);
         const QString name = group.group;
         m_bodyLayout->addWidget(groupHeader(name, int(group.items.size()), expanded, m_body, [this, name](bool on) {
             QMetaObject::invokeMethod(

@@ -21,7 +21,8 @@ class ExifMetadataSection : public QWidget
 public:
     ExifMetadataSection(FileInfoModel &model, ExifToolService &exifTool, QWidget *parent = nullptr);
 
-    const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    // Which groups are open is kept by the model.
+    const QSet<QString> &expandedGroups() const;
     void setGroupExpanded(const QString &group, bool expanded);
     // Opens the "Edit Field" dialog for a full key and its current text.
     void editField(const QString &fullKey, const QString &value);
@@ -36,7 +37,6 @@ private:
 
     FileInfoModel &m_model;
     ExifToolService &m_exifTool;
-    QSet<QString> m_expandedGroups;
     QWidget *m_busy = nullptr;
     QToolButton *m_refresh = nullptr;
     QToolButton *m_editAll = nullptr;

@@ -169,34 +169,9 @@ QWidget *TemplateEditorView::buildResizeSection()
 QWidget *TemplateEditorView::optionCard(const QString &title, bool initial, std::function<void(bool)> setFlag,
                                         QWidget *content, QCheckBox **toggle)
 {
-    auto *cardFrame = new QFrame;
-    cardFrame->setObjectName(QStringLiteral("optionCard"));
-    auto *column = new QVBoxLayout(cardFrame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(12, 12, 12, 12);
-    header->addWidget(
-        label(title, Style::font(Style::TextRole::subheadline, QFont::Medium), Style::ColorRole::primary));
-    header->addStretch();
     *toggle = sectionSwitch(initial);
-    header->addWidget(*toggle);
-    column->addLayout(header);
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(12, 0, 12, 12);
-    bodyLayout->addWidget(divider());
-    bodyLayout->addWidget(content);
-    column->addWidget(body);
-
-    auto style = [cardFrame, body](bool on) {
-        body->setVisible(on);
-        cardFrame->setStyleSheet(
-            QStringLiteral("#optionCard { background: palette(base); border-radius: 8px; border: %1px solid %2; }")
-                .arg(on ? 2 : 1)
-                .arg(on ? Style::color(Style::ColorRole::accent).name()
-                        : Style::color(Style::ColorRole::separator).name(QColor::HexArgb)));
-    };
+    const OptionCard card = TemplateWidgets::optionCard(title, QString(), *toggle, content);
+    auto style = [card](bool on) { showOptionCardOn(card, on, Style::color(Style::ColorRole::accent)); };
     style(initial);
     connect(*toggle, &QCheckBox::toggled, this, [this, setFlag, style](bool on) {
         setFlag(on);
@@ -212,7 +187,7 @@ QWidget *TemplateEditorView::optionCard(const QString &title, bool initial, std:
         m_syncing = false;
         updateSaveButton();
     });
-    return cardFrame;
+    return card.frame;
 }
 
 QWidget *TemplateEditorView::buildTimeOffsetControls()

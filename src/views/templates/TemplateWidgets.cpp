@@ -2,10 +2,12 @@
 
 #include "views/style/Symbols.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace TemplateWidgets {
 
@@ -67,6 +69,43 @@ QFrame *card(QWidget *parent)
     frame->setAutoFillBackground(false);
     frame->setStyleSheet(QStringLiteral("#templateCard { background: palette(base); border-radius: 8px; }"));
     return frame;
+}
+
+OptionCard optionCard(const QString &title, const QString &description, QCheckBox *toggle, QWidget *content)
+{
+    OptionCard card;
+    card.frame = new QFrame;
+    card.frame->setObjectName(QStringLiteral("optionCard"));
+    auto *column = new QVBoxLayout(card.frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(title, Style::font(Style::TextRole::subheadline, QFont::Medium), Style::ColorRole::primary));
+    if (!description.isEmpty())
+        texts->addWidget(label(description, Style::TextRole::caption, Style::ColorRole::secondary));
+    header->addLayout(texts, 1);
+    header->addWidget(toggle);
+    column->addLayout(header);
+    card.body = new QWidget;
+    auto *bodyColumn = new QVBoxLayout(card.body);
+    bodyColumn->setContentsMargins(12, 0, 12, 12);
+    bodyColumn->addWidget(divider());
+    bodyColumn->addWidget(content);
+    column->addWidget(card.body);
+    return card;
+}
+
+void showOptionCardOn(const OptionCard &card, bool on, const QColor &onColour)
+{
+    card.body->setVisible(on);
+    const QColor border = on ? onColour : Style::color(Style::ColorRole::separator);
+    card.frame->setStyleSheet(QStringLiteral("QFrame#optionCard { background: palette(base); border: %1px solid %2; "
+                                             "border-radius: 8px; }")
+                                  .arg(on ? 2 : 1)
+                                  .arg(border.name(QColor::HexArgb)));
 }
 
 QFrame *divider(QWidget *parent)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLayout;
@@ -28,6 +29,18 @@ QWidget *symbolLabel(const QString &symbol, const QString &text, Style::TextRole
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent = nullptr);
 // A rounded box (radius 8) on the control background colour.
 QFrame *card(QWidget *parent = nullptr);
+// A rounded card for one option of a form: the title (with `description`
+// under it, when not empty) and `toggle` at the right, then, below a divider,
+// `content` in the body that shows while the option is on.
+struct OptionCard
+{
+    QFrame *frame = nullptr;
+    QWidget *body = nullptr;
+};
+OptionCard optionCard(const QString &title, const QString &description, QCheckBox *toggle, QWidget *content);
+// Shows the card on (body shown, 2-pixel border in `onColour`) or off (body
+// hidden, 1-pixel separator border).
+void showOptionCardOn(const OptionCard &card, bool on, const QColor &onColour);
 // A horizontal or vertical line.
 QFrame *divider(QWidget *parent = nullptr);
 // The monospaced form of a role's font.
