@@ -32,17 +32,29 @@ std::optional<QString> MetadataRun::applyToFile(const QString &path, const Plan 
     // could not be read: changing nothing and calling it done would be a lie.
     if (plan.adjustRelativeToFirst && !plan.relativeOffset && !plan.setSpecificDateTime && !plan.setDateOnly)
         return MetadataAdjustmentModel::noFirstDateMessage();
+    // The shift, when the date action is one.
+    std::optional<qint64> shift;
+    if (!plan.setSpecificDateTime && !plan.setDateOnly) {
+        if (plan.adjustRelativeToFirst && plan.relativeOffset && *plan.relativeOffset != 0)
+            shift = *plan.relativeOffset;
+        else if (plan.adjustTimeEnabled && plan.timeOffset != 0)
+            shift = plan.timeOffset;
+    }
     try {
+        // Field edits with a shift go in one command, so the file is
+        // rewritten once and either gets both changes or stays as it was.
+        if (!plan.edits.isEmpty() && shift) {
+            exifTool.writeFieldsAndAdjustDates(path, plan.edits, *shift).waitForFinished();
+            return std::nullopt;
+        }
         if (!plan.edits.isEmpty())
             exifTool.writeFields(path, plan.edits).waitForFinished();
         if (plan.setSpecificDateTime)
             exifTool.setDates(path, plan.specificDateTime).waitForFinished();
         else if (plan.setDateOnly)
             exifTool.setDateOnly(path, plan.specificDate).waitForFinished();
-        else if (plan.adjustRelativeToFirst && plan.relativeOffset && *plan.relativeOffset != 0)
-            exifTool.adjustDates(path, *plan.relativeOffset).waitForFinished();
-        else if (plan.adjustTimeEnabled && plan.timeOffset != 0)
-            exifTool.adjustDates(path, plan.timeOffset).waitForFinished();
+        else if (shift)
+            exifTool.adjustDates(path, *shift).waitForFinished();
     } catch (const ExifToolError &error) {
         return error.errorDescription();
     } catch (...) {

@@ -10,10 +10,12 @@
 class ExifToolService;
 
 // One batch of the Edit Metadata sheet: for each file in order, the field
-// edits (one exiftool command), then at most one date action (another
-// command), each command on that file alone, so each file keeps its own
-// outcome and error text. A file whose fields were written and whose date
-// action then fails stays failed; nothing is undone.
+// edits and at most one date action. Edits with a time shift are one exiftool
+// command, so the file is rewritten once and a failure leaves it as it was;
+// edits with a date to set are two commands (fields first), and a file whose
+// fields were written and whose date action then fails stays failed with
+// nothing undone. Every command is on that file alone, so each file keeps
+// its own outcome and error text.
 //
 // The file loop runs on the run's own worker and waits for each exiftool
 // command (see FileBatchRun for threads, order and Stop). The run does not

@@ -114,6 +114,10 @@ public:
     // Several tags in one run; an empty text clears its tag. Nothing runs for
     // an empty map (but notFound is still reported).
     QFuture<void> writeFields(const QString &path, const QMap<QString, QString> &fields);
+    // The field edits and the shift of adjustDates in one run, so the file is
+    // rewritten once; checked like the two operations, and a failure of
+    // either part leaves the file as it was.
+    QFuture<void> writeFieldsAndAdjustDates(const QString &path, const QMap<QString, QString> &fields, qint64 seconds);
     // The field edits, then only the first date operation that applies:
     // specific date-time, else date only, else a non-zero time shift.
     QFuture<void> applyAdjustments(const QString &path, const MetadataAdjustmentSettings &settings);
@@ -140,6 +144,8 @@ private:
     // bytes that are not UTF-8), which a write adding the marker must convert.
     static bool needsIptcConversion(const QString &path);
     QMap<QString, QString> readFieldsNow(const QString &path);
+    // The checked field-edit arguments (charset, separator, assignments).
+    static QStringList checkedFieldArguments(const QString &path, const QMap<QString, QString> &fields);
     void writeFieldsNow(const QString &path, const QMap<QString, QString> &fields);
     void adjustDatesNow(const QString &path, qint64 seconds);
     void setDatesNow(const QString &path, const QDateTime &date);

@@ -106,6 +106,18 @@ QStringList fieldArguments(const QMap<QString, QString> &fields, bool convertIpt
     return arguments;
 }
 
+// The shift of every EXIF date and of the file's modification time by
+// `seconds`: the same "+=" or "-=" and "D H:M:S" text for both.
+QStringList dateShiftArguments(qint64 seconds)
+{
+    // The magnitude of the most negative value does not exist in 64 bits.
+    if (seconds == std::numeric_limits<qint64>::min())
+        throw ExifToolError::executionFailed(QStringLiteral("Time offset out of range"));
+    const QString shift = (seconds >= 0 ? QStringLiteral("+=") : QStringLiteral("-=")) +
+                          ExifToolService::shiftText(seconds >= 0 ? seconds : -seconds);
+    return {QStringLiteral("-AllDates") + shift, QStringLiteral("-FileModifyDate") + shift};
+}
+
 } // namespace
 
 bool ExifToolService::needsIptcConversion(const QString &path)
@@ -206,13 +218,10 @@ QFuture<void> ExifToolService::adjustDates(const QString &path, qint64 seconds)
 void ExifToolService::adjustDatesNow(const QString &path, qint64 seconds)
 {
     const QString executable = requireExecutable();
-    // The magnitude of the most negative value does not exist in 64 bits.
-    if (seconds == std::numeric_limits<qint64>::min())
-        throw ExifToolError::executionFailed(QStringLiteral("Time offset out of range"));
-    const QString shift =
-        (seconds >= 0 ? QStringLiteral("+=") : QStringLiteral("-=")) + shiftText(seconds >= 0 ? seconds : -seconds);
-    runWrite(executable, {overwriteOriginal, QStringLiteral("-AllDates") + shift,
-                          QStringLiteral("-FileModifyDate") + shift, ExifToolFailure::fileArgument(path)});
+    QStringList arguments = {overwriteOriginal};
+    arguments += dateShiftArguments(seconds);
+    arguments.append(ExifToolFailure::fileArgument(path));
+    runWrite(executable, arguments);
 }
 
 QFuture<void> ExifToolService::setDates(const QString &path, const QDateTime &date)
@@ -275,21 +284,42 @@ QFuture<void> ExifToolService::writeFields(const QString &path, const QMap<QStri
     return m_executor.submit([this, path, fields] { writeFieldsNow(path, fields); });
 }
 
-void ExifToolService::writeFieldsNow(const QString &path, const QMap<QString, QString> &fields)
+QStringList ExifToolService::checkedFieldArguments(const QString &path, const QMap<QString, QString> &fields)
 {
-    const QString executable = requireExecutable();
-    if (fields.isEmpty())
-        return;
     bool writesIptc = false;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
         requireAllowedTag(it.key());
         requireWritableDate(it.key(), it.value());
         writesIptc = writesIptc || (ExifTagName::isIptc(it.key()) && !it.value().isEmpty());
     }
+    return fieldArguments(fields, writesIptc && needsIptcConversion(path));
+}
+
+void ExifToolService::writeFieldsNow(const QString &path, const QMap<QString, QString> &fields)
+{
+    const QString executable = requireExecutable();
+    if (fields.isEmpty())
+        return;
     QStringList arguments = {overwriteOriginal};
-    arguments += fieldArguments(fields, writesIptc && needsIptcConversion(path));
+    arguments += checkedFieldArguments(path, fields);
     arguments.append(ExifToolFailure::fileArgument(path));
     runWrite(executable, arguments);
+}
+
+QFuture<void> ExifToolService::writeFieldsAndAdjustDates(const QString &path, const QMap<QString, QString> &fields,
+                                                         qint64 seconds)
+{
+    return m_executor.submit([this, path, fields, seconds] {
+        const QString executable = requireExecutable();
+        // Both parts are checked before anything runs, and exiftool replaces
+        // the file once with both changes in it, so a failure of either part
+        // leaves the file as it was.
+        QStringList arguments = {overwriteOriginal};
+        arguments += checkedFieldArguments(path, fields);
+        arguments += dateShiftArguments(seconds);
+        arguments.append(ExifToolFailure::fileArgument(path));
+        runWrite(executable, arguments);
+    });
 }
 
 QFuture<void> ExifToolService::applyAdjustments(const QString &path, const MetadataAdjustmentSettings &settings)

@@ -180,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(model.fieldEdit(first.fields.first().key), QStringLiteral("text"));
     }
 
-    // Each file gets its own commands: fields first, then the one date action.
+    // Each file gets its own commands: field edits with a shift in one,
+    // field edits with a date to set in two (fields first).
     void argumentListsPerMode()
     {
         FakeExifTool fake(path("fake"));
@@ -192,19 +193,21 @@ private Q_SLOTS:
         plan.adjustTimeEnabled = true;
         plan.timeOffset = 3600;
         QVERIFY(!MetadataRun::applyToFile(file, plan, tool));
-        QCOMPARE(fake.runs(), 2);
-        QVERIFY(fake.arguments(1).contains("-IPTC:Caption-Abstract=Hello \"$HOME\" @x"));
-        QCOMPARE(fake.arguments(1).last(), file);
-        QCOMPARE(fake.arguments(2),
-                 (QStringList{"-overwrite_original", "-AllDates+=0 1:0:0", "-FileModifyDate+=0 1:0:0", file}));
+        QCOMPARE(fake.runs(), 1);
+        QCOMPARE(fake.arguments(1),
+                 (QStringList{"-overwrite_original", "-charset", "iptc=UTF8", "-IPTC:CodedCharacterSet=UTF8", "-sep",
+                              ", ", "-IPTC:Caption-Abstract=Hello \"$HOME\" @x", "-AllDates+=0 1:0:0",
+                              "-FileModifyDate+=0 1:0:0", file}));
 
         MetadataRun::Plan dates;
+        dates.edits = {{"XMP:Title", "T"}};
         dates.setSpecificDateTime = true;
         dates.specificDateTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
         dates.adjustTimeEnabled = true; // not reached: only the first date action runs
         dates.timeOffset = 60;
         QVERIFY(!MetadataRun::applyToFile(file, dates, tool));
         QCOMPARE(fake.runs(), 3);
+        QCOMPARE(fake.arguments(2), (QStringList{"-overwrite_original", "-sep", ", ", "-XMP:Title=T", file}));
         QCOMPARE(fake.arguments(3), (QStringList{"-overwrite_original", "-AllDates=2024:05:06 07:08:09",
                                                  "-FileModifyDate=2024:05:06 07:08:09", file}));
 
@@ -212,23 +215,31 @@ private Q_SLOTS:
         relative.adjustRelativeToFirst = true;
         relative.relativeOffset = -90;
         QVERIFY(!MetadataRun::applyToFile(file, relative, tool));
-        QCOMPARE(fake.arguments(4).at(1), QStringLiteral("-AllDates-=0 0:1:30"));
+        QCOMPARE(fake.runs(), 4);
+        QCOMPARE(fake.arguments(4),
+                 (QStringList{"-overwrite_original", "-AllDates-=0 0:1:30", "-FileModifyDate-=0 0:1:30", file}));
 
         relative.relativeOffset = 0; // a zero shift runs nothing
         QVERIFY(!MetadataRun::applyToFile(file, relative, tool));
         QCOMPARE(fake.runs(), 4);
+        relative.edits = {{"IPTC:Headline", "h"}}; // ... and the edits go alone
+        QVERIFY(!MetadataRun::applyToFile(file, relative, tool));
+        QCOMPARE(fake.runs(), 5);
+        QVERIFY(!fake.arguments(5).join(u'|').contains("Date"));
 
         // No readable first date: the file fails with a message, nothing runs.
         relative.relativeOffset.reset();
-        relative.edits = {{"IPTC:Headline", "h"}};
         QCOMPARE(MetadataRun::applyToFile(file, relative, tool), MetadataAdjustmentModel::noFirstDateMessage());
-        QCOMPARE(fake.runs(), 4);
+        QCOMPARE(fake.runs(), 5);
 
         // A failing command: the file's own error text.
         fake.answer({}, 1, "Error: Not a valid JPEG");
         QCOMPARE(MetadataRun::applyToFile(file, plan, tool),
                  std::optional<QString>("ExifTool failed: Error: Not a valid JPEG"));
-        QCOMPARE(fake.runs(), 5); // the date action is skipped after the failure
+        QCOMPARE(fake.runs(), 6);
+        QCOMPARE(MetadataRun::applyToFile(file, dates, tool),
+                 std::optional<QString>("ExifTool failed: Error: Not a valid JPEG"));
+        QCOMPARE(fake.runs(), 7); // the date action is skipped after the failed field write
     }
 
     void noExifToolFailsEveryFileWithTheText()

@@ -270,6 +270,7 @@ private Q_SLOTS:
             failureOf(service.setDates(file, QDateTime::currentDateTime())),
             failureOf(service.setDateOnly(file, QDateTime::currentDateTime())),
             failureOf(service.writeFields(file, {})),
+            failureOf(service.writeFieldsAndAdjustDates(file, {{"XMP:Title", "T"}}, 60)),
             failureOf(service.applyAdjustments(file, titleEdit())),
         };
         for (const auto &failure : failures) {
@@ -322,6 +323,10 @@ private Q_SLOTS:
         QTest::newRow("field set") << 10
                                    << QStringList{"-overwrite_original"} + utf8 + sep +
                                           QStringList{"-EXIF:Artist=", "-IPTC:Keywords=a, b", "-XMP:Title=T"};
+        QTest::newRow("field set with a shift")
+            << 11
+            << QStringList{"-overwrite_original"} + utf8 + sep +
+                   QStringList{"-IPTC:City=Bern", "-XMP:Title=T", "-AllDates-=0 1:30:0", "-FileModifyDate-=0 1:30:0"};
     }
 
     void argumentLists()
@@ -365,6 +370,9 @@ private Q_SLOTS:
             break;
         case 10:
             run = service.writeFields(file, {{"XMP:Title", "T"}, {"IPTC:Keywords", "a, b"}, {"EXIF:Artist", ""}});
+            break;
+        case 11:
+            run = service.writeFieldsAndAdjustDates(file, {{"XMP:Title", "T"}, {"IPTC:City", "Bern"}}, -90 * 60);
             break;
         }
         QVERIFY(!failureOf(run));
@@ -422,7 +430,9 @@ private Q_SLOTS:
         const auto viaWriteField = failureOf(service.writeField(path("x.jpg"), tag, "v"));
         const auto viaDelete = failureOf(service.deleteField(path("x.jpg"), tag));
         const auto viaFields = failureOf(service.writeFields(path("x.jpg"), {{"XMP:Title", "ok"}, {tag, "v"}}));
-        for (const auto &failure : {viaWriteField, viaDelete, viaFields}) {
+        const auto viaFieldsAndShift =
+            failureOf(service.writeFieldsAndAdjustDates(path("x.jpg"), {{"XMP:Title", "ok"}, {tag, "v"}}, 60));
+        for (const auto &failure : {viaWriteField, viaDelete, viaFields, viaFieldsAndShift}) {
             QVERIFY(failure);
             QCOMPARE(failure->kind(), ExifToolError::Kind::executionFailed);
         }
@@ -482,6 +492,9 @@ private Q_SLOTS:
         settings.adjustTime = true;
         settings.timeAdjustmentHours = std::numeric_limits<qint64>::max() / 1000;
         QVERIFY(failureOf(service.applyAdjustments(path("x.jpg"), settings)));
+        // Nothing of a combined write runs either, not even its field edits.
+        QVERIFY(failureOf(service.writeFieldsAndAdjustDates(path("x.jpg"), {{"XMP:Title", "T"}},
+                                                            std::numeric_limits<qint64>::min())));
         QCOMPARE(fakeRuns(), 0);
     }
 
@@ -963,6 +976,16 @@ private Q_SLOTS:
 
         QVERIFY(!failureOf(service.setDateOnly(file, QDateTime(QDate(2024, 3, 3), QTime(23, 59)))));
         QCOMPARE(await(service.readMetadataFields(file)).value("EXIF:DateTimeOriginal"), "2024:03:03 14:34:08");
+
+        // Field edits and a shift in one write: both land, and the file's
+        // modification time moves with the dates.
+        const QDateTime modifiedBefore = QFileInfo(file).lastModified();
+        QVERIFY(!failureOf(service.writeFieldsAndAdjustDates(file, {{"XMP:Title", "T"}, {"IPTC:City", "Bern"}}, -61)));
+        const QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("EXIF:DateTimeOriginal"), "2024:03:03 14:33:07");
+        QCOMPARE(fields.value("XMP:Title"), "T");
+        QCOMPARE(fields.value("IPTC:City"), "Bern");
+        QCOMPARE(QFileInfo(file).lastModified(), modifiedBefore.addSecs(-61));
     }
 
     // exiftool replaces the file only after a complete write: a failed or
@@ -1051,6 +1074,7 @@ private Q_SLOTS:
             QTest::addRow("%s, writeField", charset) << 0 << charset;
             QTest::addRow("%s, writeFields", charset) << 1 << charset;
             QTest::addRow("%s, writeAIMetadata", charset) << 2 << charset;
+            QTest::addRow("%s, writeFieldsAndAdjustDates", charset) << 3 << charset;
         }
     }
 
@@ -1086,6 +1110,10 @@ private Q_SLOTS:
             QVERIFY(!failureOf(service.writeAIMetadata(file, "Ein Hund — 犬", {"chien", "été"})));
             expected.insert("IPTC:Caption-Abstract", "Ein Hund — 犬");
             expected.insert("IPTC:Keywords", "chien, été");
+            break;
+        case 3:
+            QVERIFY(!failureOf(service.writeFieldsAndAdjustDates(file, {{"IPTC:ObjectName", "Tïtel"}}, 3600)));
+            expected.insert("IPTC:ObjectName", "Tïtel");
             break;
         }
         const QMap<QString, QString> fields = await(service.readMetadataFields(file));
