@@ -5,7 +5,7 @@ set -eu
 packages="
  build-essential cmake ninja-build pkg-config git clang-format
  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins
- libsecret-1-dev libexiv2-dev libraw-dev libheif-dev libheif-examples libarchive-dev libplist-dev
+ libsecret-1-dev libexiv2-dev libraw-dev libheif-dev libheif-examples libarchive-dev libplist-dev libplist-utils
  libicu-dev libsystemd-dev libglib2.0-dev libtiff-dev
  libimage-exiftool-perl exiv2
  gnome-keyring dbus dbus-x11

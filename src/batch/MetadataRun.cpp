@@ -3,19 +3,27 @@
 #include "batch/MetadataAdjustmentModel.h"
 #include "services/ExifToolService.h"
 
-#include <QtConcurrent>
+namespace {
 
-MetadataRun::MetadataRun(QList<FileItem> files, Plan plan, ExifToolService &exifTool, QObject *parent)
-    : QObject(parent), m_files(std::move(files)), m_plan(std::move(plan)), m_exifTool(exifTool),
-      m_cancelled(std::make_shared<std::atomic<bool>>(false))
+// The steps own copies of what they use: the worker may outlive this object's
+// own members while the run is destroyed.
+FileBatchRun::Steps metadataSteps(const QList<FileItem> &files, const MetadataRun::Plan &plan,
+                                  ExifToolService &exifTool)
 {
-    m_thread.setMaxThreadCount(1);
+    FileBatchRun::Steps steps;
+    steps.process = [files, plan, &exifTool](qsizetype index, const FileBatchRun::Encoding &) {
+        if (const std::optional<QString> failure = MetadataRun::applyToFile(files.at(index).path, plan, exifTool))
+            return FileProcessingStatus::failed(*failure);
+        return FileProcessingStatus::completed();
+    };
+    return steps;
 }
 
-MetadataRun::~MetadataRun()
+} // namespace
+
+MetadataRun::MetadataRun(QList<FileItem> files, Plan plan, ExifToolService &exifTool, QObject *parent)
+    : FileBatchRun(files, metadataSteps(files, plan, exifTool), parent)
 {
-    *m_cancelled = true;
-    m_thread.waitForDone();
 }
 
 std::optional<QString> MetadataRun::applyToFile(const QString &path, const Plan &plan, ExifToolService &exifTool)
@@ -41,72 +49,4 @@ std::optional<QString> MetadataRun::applyToFile(const QString &path, const Plan 
         return QStringLiteral("Unknown error");
     }
     return std::nullopt;
-}
-
-void MetadataRun::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    m_running = true;
-    for (const FileItem &file : m_files)
-        m_statuses.insert(file.id, FileProcessingStatus::pending());
-    Q_EMIT progressChanged();
-    QtConcurrent::run(&m_thread, [this] { work(); });
-}
-
-void MetadataRun::stop()
-{
-    *m_cancelled = true;
-    if (m_running) {
-        m_running = false;
-        Q_EMIT progressChanged();
-    }
-}
-
-void MetadataRun::post(std::function<void(MetadataRun *)> change)
-{
-    QMetaObject::invokeMethod(
-        this, [this, change = std::move(change)] { change(this); }, Qt::QueuedConnection);
-}
-
-void MetadataRun::work()
-{
-    const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelled;
-    for (qsizetype index = 0; index < m_files.size(); ++index) {
-        if (*cancelled)
-            break;
-        if (m_beforeFile)
-            m_beforeFile(index);
-        const FileItem &file = m_files.at(index);
-        const QUuid id = file.id;
-        const QString name = file.name;
-        post([id, name](MetadataRun *run) {
-            run->m_statuses.insert(id, FileProcessingStatus::processing());
-            run->m_currentFile = name;
-            Q_EMIT run->statusChanged(id);
-            Q_EMIT run->progressChanged();
-        });
-        const std::optional<QString> failure = applyToFile(file.path, m_plan, m_exifTool);
-        post([id, failure](MetadataRun *run) {
-            if (failure) {
-                run->m_statuses.insert(id, FileProcessingStatus::failed(*failure));
-                ++run->m_failedCount;
-            } else {
-                run->m_statuses.insert(id, FileProcessingStatus::completed());
-                ++run->m_processedCount;
-            }
-            Q_EMIT run->statusChanged(id);
-            Q_EMIT run->progressChanged();
-        });
-    }
-    post([](MetadataRun *run) {
-        run->m_currentFile.clear();
-        run->m_running = false;
-        run->m_finished = true;
-        Q_EMIT run->progressChanged();
-        Q_EMIT run->finished();
-        if (run->m_autoDelete)
-            run->deleteLater();
-    });
 }

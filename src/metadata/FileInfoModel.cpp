@@ -1,9 +1,9 @@
 #include "metadata/FileInfoModel.h"
 
-#include "metadata/FutureReply.h"
 #include "platform/LogError.h"
 #include "services/ExifToolService.h"
 #include "state/AppState.h"
+#include "utilities/ContinueOn.h"
 
 #include <QRegularExpression>
 
@@ -39,13 +39,13 @@ void FileInfoModel::loadData()
 {
     const QString path = primaryFile().path;
     if (m_services.thumbnail) {
-        FutureReply::handle(
+        continueOn(
             m_services.thumbnail(path), this,
             [this](const std::optional<QImage> &image) {
                 m_thumbnail = image;
                 Q_EMIT thumbnailChanged();
             },
-            [](const QString &) {});
+            [](const FutureFailure &) {});
     }
     auto metadataDone = [this](const std::optional<FileMetadata> &metadata) {
         m_metadata = metadata;
@@ -53,15 +53,15 @@ void FileInfoModel::loadData()
         Q_EMIT metadataChanged();
     };
     if (m_services.metadata) {
-        FutureReply::handle(m_services.metadata(path), this, metadataDone,
-                            [metadataDone](const QString &) { metadataDone(std::nullopt); });
+        continueOn(m_services.metadata(path), this, metadataDone,
+                   [metadataDone](const FutureFailure &) { metadataDone(std::nullopt); });
     } else {
         metadataDone(std::nullopt);
     }
     if (!isImageItem())
         return;
     if (m_services.exifTool) {
-        FutureReply::handle(
+        continueOn(
             m_services.exifTool->findExifTool(), this,
             [this](const std::optional<QString> &found) {
                 if (!found)
@@ -70,17 +70,17 @@ void FileInfoModel::loadData()
                 Q_EMIT exifToolAvailableChanged();
                 loadExifMetadata();
             },
-            [](const QString &) {});
+            [](const FutureFailure &) {});
     }
     if (m_services.analysis) {
-        FutureReply::handle(
+        continueOn(
             m_services.analysis->storedAnalysis(primaryFile()), this,
             [this](const std::optional<AnalysisResult> &analysis) {
                 m_aiAnalysis = analysis;
                 Q_EMIT analysisChanged();
             },
-            [this](const QString &error) {
-                QV_LOG_ERROR(QStringLiteral("Failed to load AI analysis: ") + withoutAddressQueries(error),
+            [this](const FutureFailure &failure) {
+                QV_LOG_ERROR(QStringLiteral("Failed to load AI analysis: ") + withoutAddressQueries(failure.text()),
                              LogCategory::Ollama);
                 m_aiAnalysis.reset();
                 Q_EMIT analysisChanged();
@@ -104,9 +104,9 @@ void FileInfoModel::loadExifMetadata(std::function<void()> done)
         if (done)
             done();
     };
-    FutureReply::handle(
-        m_services.exifTool->readMetadata(primaryFile().path), this, finish, [finish](const QString &error) {
-            QV_LOG_ERROR(QStringLiteral("Failed to load ExifTool metadata: ") + error, LogCategory::ExifTool);
+    continueOn(
+        m_services.exifTool->readMetadata(primaryFile().path), this, finish, [finish](const FutureFailure &failure) {
+            QV_LOG_ERROR(QStringLiteral("Failed to load ExifTool metadata: ") + failure.text(), LogCategory::ExifTool);
             finish({});
         });
 }
@@ -115,7 +115,7 @@ void FileInfoModel::saveMetadataField(const QString &field, const QString &value
 {
     if (!m_services.exifTool)
         return;
-    FutureReply::handle(
+    continueOn(
         m_services.exifTool->writeField(primaryFile().path, field, value), this,
         [this] {
             if (!m_fieldSaveError.isEmpty()) {
@@ -124,7 +124,8 @@ void FileInfoModel::saveMetadataField(const QString &field, const QString &value
             }
             loadExifMetadata();
         },
-        [this](const QString &error) {
+        [this](const FutureFailure &failure) {
+            const QString error = failure.text();
             QV_LOG_ERROR(QStringLiteral("Failed to save metadata: ") + error, LogCategory::ExifTool);
             m_fieldSaveError = QStringLiteral("Failed to save metadata: ") + error;
             Q_EMIT fieldSaveErrorChanged();
@@ -162,7 +163,7 @@ void FileInfoModel::checkReadinessAndAnalyze()
     // Busy from the press on: a second press during the readiness check must
     // not start a second check and a second analysis.
     setAnalyzing(true);
-    FutureReply::handle(
+    continueOn(
         m_services.analysis->checkReadiness(), this,
         [this](const AnalysisReadiness &readiness) {
             if (readiness.ready) {
@@ -173,9 +174,9 @@ void FileInfoModel::checkReadinessAndAnalyze()
             if (readiness.message)
                 Q_EMIT setupRequired(*readiness.message);
         },
-        [this](const QString &error) {
+        [this](const FutureFailure &failure) {
             setAnalyzing(false);
-            QV_LOG_ERROR(QStringLiteral("Failed to analyze image: ") + withoutAddressQueries(error),
+            QV_LOG_ERROR(QStringLiteral("Failed to analyze image: ") + withoutAddressQueries(failure.text()),
                          LogCategory::Ollama);
         });
 }
@@ -185,16 +186,16 @@ void FileInfoModel::analyzeImage()
     AIAnalysisSettings settings = m_services.analysis->analysisSettings();
     // Asked from the sheet, the model is always asked, analysed before or not.
     settings.skipExistingAnalysis = false;
-    FutureReply::handle(
+    continueOn(
         m_services.analysis->analyzeImage(primaryFile(), settings), this,
         [this](const AnalysisResult &result) {
             m_aiAnalysis = result;
             setAnalyzing(false);
             Q_EMIT analysisChanged();
         },
-        [this](const QString &error) {
+        [this](const FutureFailure &failure) {
             setAnalyzing(false);
-            QV_LOG_ERROR(QStringLiteral("Failed to analyze image: ") + withoutAddressQueries(error),
+            QV_LOG_ERROR(QStringLiteral("Failed to analyze image: ") + withoutAddressQueries(failure.text()),
                          LogCategory::Ollama);
         });
 }

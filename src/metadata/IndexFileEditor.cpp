@@ -1,6 +1,6 @@
 #include "metadata/IndexFileEditor.h"
 
-#include "metadata/FutureReply.h"
+#include "utilities/ContinueOn.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +69,7 @@ void IndexFileEditor::loadFile()
     m_isLoading = true;
     m_errorMessage.reset();
     Q_EMIT stateChanged();
-    FutureReply::handle(
+    continueOn(
         QtConcurrent::run([path = m_filePath] { return read(path); }), this,
         [this](const ReadResult &result) {
             if (result.text) {
@@ -84,8 +84,8 @@ void IndexFileEditor::loadFile()
             Q_EMIT stateChanged();
             Q_EMIT loaded();
         },
-        [this](const QString &error) {
-            m_errorMessage = error;
+        [this](const FutureFailure &failure) {
+            m_errorMessage = failure.text();
             m_isLoading = false;
             Q_EMIT stateChanged();
         });
@@ -123,10 +123,9 @@ void IndexFileEditor::saveFile()
         }
         Q_EMIT stateChanged();
     };
-    FutureReply::handle(QtConcurrent::run([path = m_filePath, expected = m_loadedBytes, bytes] {
-                            return write(path, expected, bytes);
-                        }),
-                        this, done, [done](const QString &error) {
-                            done({false, error});
-                        });
+    continueOn(QtConcurrent::run(
+                   [path = m_filePath, expected = m_loadedBytes, bytes] { return write(path, expected, bytes); }),
+               this, done, [done](const FutureFailure &failure) {
+                   done({false, failure.text()});
+               });
 }

@@ -1,9 +1,9 @@
 #include "metadata/MetadataEditorModel.h"
 
 #include "metadata/ExifTagRules.h"
-#include "metadata/FutureReply.h"
 #include "platform/LogError.h"
 #include "services/ExifToolService.h"
+#include "utilities/ContinueOn.h"
 
 #include <algorithm>
 #include <memory>
@@ -175,13 +175,14 @@ void MetadataEditorModel::saveNext(std::shared_ptr<SaveRun> run)
     const auto [key, text] = run->entries.at(run->next++);
     QFuture<void> write =
         text.isEmpty() ? m_exifTool.deleteField(m_path, key) : m_exifTool.writeField(m_path, key, text);
-    FutureReply::handle(
+    continueOn(
         write, this,
         [this, run] {
             ++run->successes;
             saveNext(run);
         },
-        [this, run, key = key](const QString &error) {
+        [this, run, key = key](const FutureFailure &failure) {
+            const QString error = failure.text();
             run->failures.append(key + QStringLiteral(": ") + error);
             QV_LOG_ERROR(QStringLiteral("Failed to save ") + key + QStringLiteral(": ") + error, LogCategory::ExifTool);
             saveNext(run);

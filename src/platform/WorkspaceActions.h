@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/DisplayItem.h"
+#include "platform/FileManagerBus.h"
 
 #include <QUrl>
 
@@ -12,7 +13,8 @@
 void copyPathToPasteboard(const DisplayItem &item);
 // Opens the file manager on the primary file's folder with the file selected
 // (freedesktop FileManager1.ShowItems); without a file manager on the bus, the
-// folder is opened with its default application. The result is not checked.
-void revealInFileManager(const DisplayItem &item);
+// folder goes to `openFolder` (by default opened with its default
+// application). The result is not checked.
+void revealInFileManager(const DisplayItem &item, FileManagerBus::FolderOpener openFolder = {});
 // Opens a file in its default application; the result is not checked.
 void openURL(const QUrl &url);

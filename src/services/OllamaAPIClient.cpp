@@ -5,10 +5,9 @@
 #include "services/ImageEncoder.h"
 #include "services/OllamaAPIError.h"
 #include "services/StrictJson.h"
+#include "utilities/ContinueOn.h"
 #include "utilities/FutureChain.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,18 +32,6 @@ HttpRequest jsonRequest(const QByteArray &method, const QUrl &url, const QByteAr
     request.body = body;
     request.idleTimeoutMs = timeoutMs;
     return request;
-}
-
-// Runs `handler` on the UI thread unless `context` is gone by then.
-void postToUi(QObject *context, std::function<void()> handler)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard = QPointer<QObject>(context), hasContext = context != nullptr, handler] {
-            if (!hasContext || guard)
-                handler();
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -128,13 +115,18 @@ QFuture<QList<OllamaWire::ModelInfo>> OllamaAPIClient::listModels()
 
 QFuture<void> OllamaAPIClient::pullModel(const QString &name, QObject *context, std::function<void(double)> progress)
 {
+    return pullModel(name, callbackOn(context, std::move(progress)));
+}
+
+QFuture<void> OllamaAPIClient::pullModel(const QString &name, std::function<void(double)> progress)
+{
     const QUrl target = url("/api/pull");
     if (!target.isValid())
         return FutureChain::failed<void>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
     auto succeeded = std::make_shared<bool>(false);
-    auto report = [context, progress](double fraction) {
+    auto report = [progress](double fraction) {
         if (progress)
-            postToUi(context, [progress, fraction] { progress(fraction); });
+            progress(fraction);
     };
     NetworkSession::LineHandler onLine = [succeeded, report](const QByteArray &line) {
         const QJsonObject object = [&] {

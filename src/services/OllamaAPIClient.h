@@ -37,6 +37,9 @@ public:
     // success line, on the UI thread, unless `context` is gone by then. A line
     // that carries an error, or a stream that ends without success, fails.
     QFuture<void> pullModel(const QString &name, QObject *context, std::function<void(double)> progress);
+    // The same with a progress callback already bound to its receiver (see
+    // callbackOn): it is called on the network thread.
+    QFuture<void> pullModel(const QString &name, std::function<void(double)> progress);
     QFuture<void> deleteModel(const QString &name);
     // True exactly when GET /api/tags answers 200 within 5 s. Never fails.
     QFuture<bool> isServerRunning();

@@ -3,14 +3,13 @@
 #include "platform/NetworkSession.h"
 #include "platform/ServiceAddresses.h"
 #include "services/OllamaError.h"
+#include "utilities/ContinueOn.h"
 #include "utilities/FutureChain.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -36,19 +35,6 @@ QString dataRoot()
 [[noreturn]] void failInstall(const QString &message)
 {
     throw OllamaError::installationFailed(message);
-}
-
-void report(QObject *context, const std::function<void(double)> &progress, double fraction)
-{
-    if (!progress)
-        return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard = QPointer<QObject>(context), hasContext = context != nullptr, progress, fraction] {
-            if (!hasContext || guard)
-                progress(fraction);
-        },
-        Qt::QueuedConnection);
 }
 
 QByteArray sha256Hex(const QString &path)
@@ -227,7 +213,10 @@ void extractArchive(const QString &archivePath, const QString &destination)
 
 QFuture<void> install(QObject *context, std::function<void(double)> progress)
 {
-    report(context, progress, 0.0);
+    // Bound to the context now: the steps report from worker threads.
+    const std::function<void(double)> report = callbackOn(context, std::move(progress));
+    if (report)
+        report(0.0);
     const QUrl archiveURL = ServiceAddresses::address(ServiceAddresses::ollamaArchiveKey);
     const QUrl checksumURL = ServiceAddresses::address(ServiceAddresses::ollamaChecksumKey);
     if (!archiveURL.isValid() || !checksumURL.isValid())
@@ -275,7 +264,8 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
     QFuture<void> unpacked = FutureChain::then(archive, [=](const HttpResponse &response) {
         if (response.status != 200)
             failInstall(QStringLiteral("Download failed"));
-        report(context, progress, 0.5);
+        if (report)
+            report(0.5);
         return QtConcurrent::run(QThreadPool::globalInstance(), [=] {
             if (QString::fromLatin1(sha256Hex(archivePath)) != *expected)
                 failInstall(QStringLiteral("Checksum mismatch"));
@@ -286,13 +276,16 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
             extractArchive(archivePath, staging.path());
             if (!QFileInfo(staging.path() + QStringLiteral("/bin/ollama")).isFile())
                 failInstall(QStringLiteral("The archive holds no bin/ollama"));
-            report(context, progress, 0.7);
+            if (report)
+                report(0.7);
             placeInstall(staging.path());
             staging.setAutoRemove(false);
-            report(context, progress, 0.9);
+            if (report)
+                report(0.9);
             linkProgram();
             workFolder->remove();
-            report(context, progress, 1.0);
+            if (report)
+                report(1.0);
         });
     });
     return wrapTransport(unpacked);

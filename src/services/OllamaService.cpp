@@ -5,6 +5,7 @@
 #include "services/OllamaError.h"
 #include "services/OllamaInstaller.h"
 #include "services/OllamaProcessManager.h"
+#include "utilities/ContinueOn.h"
 #include "utilities/FutureChain.h"
 
 #include <QDir>
@@ -203,10 +204,13 @@ QFuture<QList<OllamaModel>> OllamaService::listModels()
 
 QFuture<void> OllamaService::pullModel(const QString &name, QObject *context, std::function<void(double)> progress)
 {
-    return FutureChain::then(m_apiClient.isServerRunning(), [this, name, context, progress](bool running) {
+    // Bound to the context here, on its own thread: the pull itself starts on
+    // the network thread, where the context may be gone already.
+    std::function<void(double)> report = callbackOn(context, std::move(progress));
+    return FutureChain::then(m_apiClient.isServerRunning(), [this, name, report](bool running) {
         if (!running)
             throw OllamaError::serverNotRunning();
-        return m_apiClient.pullModel(name, context, progress);
+        return m_apiClient.pullModel(name, report);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,6 +330,41 @@ private Q_SLOTS:
         QCOMPARE(run.processedCount(), 3);
         QCOMPARE(TestFiles::entryNames(path("out")).size(), 3);
         QVERIFY(run.isFinished());
+    }
+
+    // A run deleted while its second image is in hand (a sheet's run dropped
+    // on quit) finishes that image, and what it leaves is whole images in
+    // list order: nothing encoded ahead is written once the run is gone.
+    void deletedDuringTheSecondImageFinishesIt()
+    {
+        QList<FileItem> files;
+        QStringList names;
+        for (int i = 0; i < 6; ++i) {
+            files.append(jpeg(QStringLiteral("in/d%1.jpg").arg(i), 120, 80));
+            names.append(files.last().name);
+        }
+        TestFiles::createFolder(path("out"));
+        auto run = std::make_unique<ResizeRun>(files, ResizeRun::Settings{60, 0.85, ImageFormat::original, true},
+                                               path("out"), false);
+        QSemaphore reached;
+        QSemaphore proceed;
+        run->setBeforeFileHook([&](qsizetype index) {
+            if (index == 1) {
+                reached.release();
+                proceed.acquire();
+            }
+        });
+        run->start();
+        reached.acquire();
+        proceed.release();
+        run.reset();
+        // The worker may have reached a file or two more before the deletion
+        // asked it to stop; those are finished too.
+        const QStringList written = TestFiles::entryNames(path("out"));
+        QVERIFY(written.size() >= 2);
+        QCOMPARE(written, names.mid(0, written.size()));
+        for (const QString &name : written)
+            QCOMPARE(imageSize(path("out/" + name)), QSize(60, 40));
     }
 };
 

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 // Runs on a private bus that can activate nothing (see
-// run-without-secret-service.sh): no Secret Service exists. Every call fails
+// run-on-empty-bus.sh): no Secret Service exists. Every call fails
 // with a keyring error, at once, and no key is written anywhere else.
 class KeychainWithoutServiceTest : public QObject
 {

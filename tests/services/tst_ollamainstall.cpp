@@ -198,11 +198,11 @@ private Q_SLOTS:
             entries.insert(1, extra);
             return tarGz(entries);
         };
-        const QByteArray dotdot = withEntry({"bin/../../escaped", "x"});
+        const QByteArray dotdot = withEntry({"bin/../../escaped", "x", 'f', {}});
         QTest::newRow("dot-dot entry") << dotdot << checksums(dotdot) << 200
                                        << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
                                        << downloaded;
-        const QByteArray absolute = withEntry({"/tmp/quorvela-absolute-entry", "x"});
+        const QByteArray absolute = withEntry({"/tmp/quorvela-absolute-entry", "x", 'f', {}});
         QTest::newRow("absolute entry") << absolute << checksums(absolute) << 200
                                         << QStringLiteral("Installation failed: Extraction failed: unsafe entry")
                                         << downloaded;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         const QByteArray truncated = good.left(good.size() / 2);
         QTest::newRow("truncated archive") << truncated << checksums(truncated) << 200
                                            << QStringLiteral("Installation failed: Extraction failed") << downloaded;
-        const QByteArray noProgram = tarGz({{"lib/ollama/x.so", "x"}});
+        const QByteArray noProgram = tarGz({{"lib/ollama/x.so", "x", 'f', {}}});
         QTest::newRow("no bin/ollama") << noProgram << checksums(noProgram) << 200
                                        << QStringLiteral("Installation failed: The archive holds no bin/ollama")
                                        << downloaded;

@@ -269,6 +269,46 @@ private Q_SLOTS:
         QCOMPARE(failureText(deleted), QString());
     }
 
+    // A view that asked for a pull and is closed while it runs: the pull goes
+    // on, and nothing reaches the destroyed receiver, however far the pull had
+    // got: still at the server check, before the first line, mid-stream.
+    void aContextDestroyedMidPullHearsNothingMore_data()
+    {
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<QList<double>>("heard");
+        QTest::newRow("at the server check") << -1 << QList<double>{};
+        QTest::newRow("before the first line") << 0 << QList<double>{};
+        QTest::newRow("after a progress line") << 1 << QList<double>{0.25};
+    }
+    void aContextDestroyedMidPullHearsNothingMore()
+    {
+        QFETCH(int, linesBefore);
+        QFETCH(QList<double>, heard);
+        m_peer->script("/api/tags", Answer::json(200, kTags));
+        Answer stream = Answer::json(200, {});
+        stream.lines = {R"({"status":"downloading","total":4,"completed":1})",
+                        R"({"status":"downloading","total":4,"completed":2})",
+                        R"({"status":"downloading","total":4,"completed":3})", R"({"status":"success"})"};
+        stream.holdAfter = linesBefore;
+        m_peer->script("/api/pull", stream);
+        QSignalSpy held(m_peer.get(), &FakeHttpPeer::streamHeld);
+        auto context = std::make_unique<QObject>();
+        QList<double> progress;
+        QFuture<void> pulled =
+            m_service->pullModel(QStringLiteral("llava:7b"), context.get(), [&](double p) { progress.append(p); });
+        if (linesBefore >= 0) {
+            QVERIFY(held.wait());
+            QTRY_COMPARE(progress, heard);
+        }
+        context.reset();
+        m_peer->releaseHeldStreams();
+        QVERIFY(waitFor(pulled));
+        QCOMPARE(failureText(pulled), QString());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(progress, heard);
+    }
+
     void cacheIsBoundedByAge()
     {
         const QDateTime base(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);

@@ -125,18 +125,33 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const Answer &answer)
         head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
         socket->write(head);
         auto remaining = std::make_shared<QList<QByteArray>>(answer.lines);
+        auto sent = std::make_shared<int>(0);
+        auto held = std::make_shared<bool>(false);
         auto timer = new QTimer(socket);
         timer->setInterval(5);
-        connect(timer, &QTimer::timeout, socket, [socket, remaining, timer] {
-            if (remaining->isEmpty()) {
-                socket->write("0\r\n\r\n");
-                socket->disconnectFromHost();
-                timer->stop();
-                return;
-            }
-            const QByteArray line = remaining->takeFirst() + '\n';
-            socket->write(QByteArray::number(line.size(), 16) + "\r\n" + line + "\r\n");
+        connect(this, &FakeHttpPeer::streamsReleased, timer, [timer, held] {
+            if (*held)
+                timer->start();
         });
+        connect(timer, &QTimer::timeout, socket,
+                [this, socket, remaining, sent, held, timer, holdAfter = answer.holdAfter] {
+                    if (*sent == holdAfter && !*held) {
+                        *held = true;
+                        timer->stop();
+                        Q_EMIT streamHeld();
+                        return;
+                    }
+                    *held = false;
+                    if (remaining->isEmpty()) {
+                        socket->write("0\r\n\r\n");
+                        socket->disconnectFromHost();
+                        timer->stop();
+                        return;
+                    }
+                    ++*sent;
+                    const QByteArray line = remaining->takeFirst() + '\n';
+                    socket->write(QByteArray::number(line.size(), 16) + "\r\n" + line + "\r\n");
+                });
         timer->start();
         return;
     }

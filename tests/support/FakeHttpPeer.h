@@ -35,6 +35,9 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         // Streamed: each line sent on its own with a short pause between.
         QList<QByteArray> lines;
+        // With lines: the stream stops after this many lines (streamHeld)
+        // until releaseHeldStreams(); -1 never stops.
+        int holdAfter = -1;
         // Advertises the full body but closes after half of it.
         bool closeMidBody = false;
         // Never answers (the connection stays open).
@@ -57,8 +60,13 @@ public:
     // The number of requests for a path (query ignored).
     int count(const QByteArray &path) const;
 
+    // Lets every held stream send its remaining lines.
+    void releaseHeldStreams() { Q_EMIT streamsReleased(); }
+
 Q_SIGNALS:
     void requestReceived();
+    void streamHeld();
+    void streamsReleased();
 
 private:
     void serve(class QTcpSocket *socket);

@@ -54,6 +54,52 @@ private Q_SLOTS:
         QVERIFY(failure->message.isEmpty());
     }
 
+    // Work with no result: its end calls the handler; a throw or a
+    // cancellation calls the failure handler with a text to show.
+    void voidFuturesEndInOneOfTheTwoHandlers()
+    {
+        QObject context;
+        int done = 0;
+        QList<QString> failures;
+        auto onFailure = [&](const FutureFailure &f) { failures.append(f.text()); };
+        continueOn(
+            QtConcurrent::run([] {}), &context, [&] { ++done; }, onFailure);
+        continueOn(
+            QtConcurrent::run([] { throw std::runtime_error("read-only volume"); }), &context, [&] { ++done; },
+            onFailure);
+        QPromise<void> cancelled;
+        continueOn(
+            cancelled.future(), &context, [&] { ++done; }, onFailure);
+        cancelled.start();
+        cancelled.future().cancel();
+        cancelled.finish();
+        QTRY_COMPARE(done + failures.size(), 3);
+        QCOMPARE(done, 1);
+        QVERIFY(failures.contains(QStringLiteral("read-only volume")));
+        QVERIFY(failures.contains(QStringLiteral("Unknown error")));
+    }
+
+    // A callback handed to other threads runs on the UI thread, and not at
+    // all once its context is gone, even for calls made before that.
+    void callbackOnReportsToTheUiThreadWhileTheContextLives()
+    {
+        auto context = std::make_unique<QObject>();
+        QList<int> received;
+        const std::function<void(int)> record = [&](int value) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            received.append(value);
+        };
+        const std::function<void(int)> report = callbackOn(context.get(), record);
+        QtConcurrent::run([report] { report(1); }).waitForFinished();
+        QTRY_COMPARE(received, QList<int>{1});
+        QtConcurrent::run([report] { report(2); }).waitForFinished();
+        context.reset();
+        QtConcurrent::run([report] { report(3); }).waitForFinished();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(received, QList<int>{1});
+    }
+
     void nothingReachesADestroyedContext()
     {
         auto context = std::make_unique<QObject>();

@@ -176,6 +176,7 @@ private Q_SLOTS:
         QVERIFY(showsText(&view, "sub"));
         QVERIFY(showsText(&view, "Resize to max 800px"));
         QVERIFY(view.resizeButton()->isEnabled());
+        snapshot(&view, "resize-footer");
         view.sizeField()->selectAll();
         QTest::keyClicks(view.sizeField(), "12a");
         QVERIFY(!view.model().selectedPreset());

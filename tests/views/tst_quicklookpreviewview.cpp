@@ -52,7 +52,7 @@ private:
 
 void TestQuickLookPreviewView::initTestCase()
 {
-    for (const QString &name : {"B.jpg", "a.jpg", "IMG_10.jpg", "IMG_9.jpg"})
+    for (const QString &name : QStringList{"B.jpg", "a.jpg", "IMG_10.jpg", "IMG_9.jpg"})
         QVERIFY(ImageFixtures::writeJpeg(path(name), ImageFixtures::photoLike(600, 400, quint32(qHash(name)))));
     TestFiles::createFile(path("notes.txt"), "text");
     TestFiles::createFolder(path("Folder.jpg"));
@@ -98,7 +98,7 @@ QuickLookPreviewView *TestQuickLookPreviewView::openQuickLook()
 void TestQuickLookPreviewView::itemsAreImagesInCodePointOrder()
 {
     QSet<FileItem> selection;
-    for (const QString &name : {"a.jpg", "notes.txt", "IMG_9.jpg", "Folder.jpg", "B.jpg", "IMG_10.jpg"})
+    for (const QString &name : QStringList{"a.jpg", "notes.txt", "IMG_9.jpg", "Folder.jpg", "B.jpg", "IMG_10.jpg"})
         selection.insert(FileItem(path(name)));
     QStringList names;
     for (const FileItem &item : QuickLookNavigation::quickLookImageItems(selection))

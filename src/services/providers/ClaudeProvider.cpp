@@ -1,6 +1,5 @@
 #include "services/providers/ClaudeProvider.h"
 
-#include "services/ImageEncoder.h"
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
 
@@ -34,12 +33,9 @@ QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QS
     const std::optional<QString> key = apiKey();
     if (!key)
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
-    const QUrl url = endpoint(messagesPath);
-
+    const HttpHeaders headers{{"x-api-key", key->toUtf8()}, {"anthropic-version", apiVersion.toUtf8()}};
     QFuture<HttpResponse> sent =
-        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
-            if (!url.isValid())
-                throw LLMProviderError::invalidResponse();
+        postImageRequest(imagePath, endpoint(messagesPath), headers, [=](const QString &base64) {
             const QJsonObject image{
                 {QStringLiteral("type"), QStringLiteral("image")},
                 {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
@@ -48,23 +44,12 @@ QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QS
             const QJsonObject text{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), prompt}};
             const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
                                       {QStringLiteral("content"), QJsonArray{image, text}}};
-            const QJsonObject body{{QStringLiteral("model"), model},
-                                   {QStringLiteral("max_tokens"), 2048},
-                                   {QStringLiteral("messages"), QJsonArray{message}}};
-            HttpRequest request;
-            request.method = "POST";
-            request.url = url;
-            request.headers = {{"Content-Type", "application/json"},
-                               {"x-api-key", key->toUtf8()},
-                               {"anthropic-version", apiVersion.toUtf8()}};
-            request.body = compactJson(body);
-            request.idleTimeoutMs = kRequestTimeoutMs;
-            return NetworkSession::shared().send(request);
+            return QJsonObject{{QStringLiteral("model"), model},
+                               {QStringLiteral("max_tokens"), 2048},
+                               {QStringLiteral("messages"), QJsonArray{message}}};
         });
 
     return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
-        if (response.status == 0)
-            throw LLMProviderError::invalidResponse();
         const std::optional<QJsonObject> object = jsonObject(response.body);
         if (response.status == 200) {
             if (!object)

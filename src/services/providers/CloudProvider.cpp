@@ -1,5 +1,6 @@
 #include "services/providers/CloudProvider.h"
 
+#include "services/ImageEncoder.h"
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
 
@@ -55,6 +56,29 @@ QString CloudProvider::masked(const QString &text) const
 {
     const std::optional<QString> key = apiKey();
     return key ? maskKey(text, *key) : text;
+}
+
+QFuture<HttpResponse> CloudProvider::postImageRequest(const QString &imagePath, const QUrl &url,
+                                                      const HttpHeaders &headers,
+                                                      std::function<QJsonObject(const QString &base64)> makeBody)
+{
+    QFuture<HttpResponse> sent =
+        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
+            if (!url.isValid())
+                throw LLMProviderError::invalidResponse();
+            HttpRequest request;
+            request.method = "POST";
+            request.url = url;
+            request.headers = HttpHeaders{{"Content-Type", "application/json"}} + headers;
+            request.body = compactJson(makeBody(base64));
+            request.idleTimeoutMs = kRequestTimeoutMs;
+            return NetworkSession::shared().send(request);
+        });
+    return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+        if (response.status == 0)
+            throw LLMProviderError::invalidResponse();
+        return response;
+    });
 }
 
 QByteArray CloudProvider::compactJson(const QJsonObject &object)

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // What the three cloud providers share: the key they were given, their base
@@ -45,6 +46,15 @@ protected:
     QUrl endpoint(const QByteArray &encodedPath) const;
     // Text of an answer that came from the service, with the key masked.
     QString masked(const QString &text) const;
+
+    // The analysis request of every cloud service: the photo is encoded as
+    // base64 JPEG off the UI thread (kMaxImagePixelSize), then the compact
+    // JSON that `makeBody(base64)` builds is POSTed to `url` with the JSON
+    // content type followed by `headers`. Fails with invalidResponse when
+    // `url` is invalid or the answer is not an HTTP answer.
+    using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+    static QFuture<HttpResponse> postImageRequest(const QString &imagePath, const QUrl &url, const HttpHeaders &headers,
+                                                  std::function<QJsonObject(const QString &base64)> makeBody);
 
     static QByteArray compactJson(const QJsonObject &object);
     // The answer's body as a JSON object; none when it is not one.

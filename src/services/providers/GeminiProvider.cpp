@@ -1,6 +1,5 @@
 #include "services/providers/GeminiProvider.h"
 
-#include "services/ImageEncoder.h"
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
 
@@ -39,32 +38,19 @@ QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QS
     const std::optional<QString> key = apiKey();
     if (!key)
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
-    const QUrl url = generateContentURL(model);
-
-    QFuture<HttpResponse> sent =
-        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
-            if (!url.isValid())
-                throw LLMProviderError::invalidResponse();
+    QFuture<HttpResponse> sent = postImageRequest(
+        imagePath, generateContentURL(model), {{"x-goog-api-key", key->toUtf8()}}, [=](const QString &base64) {
             const QJsonObject text{{QStringLiteral("text"), prompt}};
             const QJsonObject image{
                 {QStringLiteral("inlineData"), QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("image/jpeg")},
                                                            {QStringLiteral("data"), base64}}}};
-            const QJsonObject body{
+            return QJsonObject{
                 {QStringLiteral("contents"),
                  QJsonArray{QJsonObject{{QStringLiteral("parts"), QJsonArray{text, image}}}}},
                 {QStringLiteral("generationConfig"), QJsonObject{{QStringLiteral("maxOutputTokens"), 2048}}}};
-            HttpRequest request;
-            request.method = "POST";
-            request.url = url;
-            request.headers = {{"Content-Type", "application/json"}, {"x-goog-api-key", key->toUtf8()}};
-            request.body = compactJson(body);
-            request.idleTimeoutMs = kRequestTimeoutMs;
-            return NetworkSession::shared().send(request);
         });
 
     return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
-        if (response.status == 0)
-            throw LLMProviderError::invalidResponse();
         const std::optional<QJsonObject> object = jsonObject(response.body);
         if (response.status == 200) {
             auto firstObject = [](const QJsonValue &value) -> std::optional<QJsonObject> {

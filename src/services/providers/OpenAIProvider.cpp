@@ -1,7 +1,6 @@
 #include "services/providers/OpenAIProvider.h"
 
 #include "platform/LogError.h"
-#include "services/ImageEncoder.h"
 #include "services/StrictJson.h"
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
@@ -124,12 +123,9 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
     const std::optional<QString> key = apiKey();
     if (!key)
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
-    const QUrl url = endpoint(chatCompletionsPath);
-
-    QFuture<HttpResponse> sent =
-        FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
-            if (!url.isValid())
-                throw LLMProviderError::invalidResponse();
+    QFuture<HttpResponse> sent = postImageRequest(
+        imagePath, endpoint(chatCompletionsPath), {{"Authorization", "Bearer " + key->toUtf8()}},
+        [=](const QString &base64) {
             const QJsonObject text{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), prompt}};
             const QJsonObject image{
                 {QStringLiteral("type"), QStringLiteral("image_url")},
@@ -137,21 +133,12 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
                  QJsonObject{{QStringLiteral("url"), QStringLiteral("data:image/jpeg;base64,") + base64}}}};
             const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
                                       {QStringLiteral("content"), QJsonArray{text, image}}};
-            const QJsonObject body{{QStringLiteral("model"), model},
-                                   {QStringLiteral("max_completion_tokens"), 2048},
-                                   {QStringLiteral("messages"), QJsonArray{message}}};
-            HttpRequest request;
-            request.method = "POST";
-            request.url = url;
-            request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + key->toUtf8()}};
-            request.body = compactJson(body);
-            request.idleTimeoutMs = kRequestTimeoutMs;
-            return NetworkSession::shared().send(request);
+            return QJsonObject{{QStringLiteral("model"), model},
+                               {QStringLiteral("max_completion_tokens"), 2048},
+                               {QStringLiteral("messages"), QJsonArray{message}}};
         });
 
     return sent.then(QtFuture::Launch::Sync, [key = *key, model](const HttpResponse &response) -> QString {
-        if (response.status == 0)
-            throw LLMProviderError::invalidResponse();
         const std::optional<QJsonObject> object = jsonObject(response.body);
         if (response.status == 200) {
             const QJsonValue choices = object ? object->value(QStringLiteral("choices")) : QJsonValue();

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -622,13 +621,10 @@ void AIAnalysisPreferencesView::installOllama()
     m_installProgress = 0;
     m_installationStatus = InstallationStatus::installing(0);
     refresh();
-    QPointer<AIAnalysisPreferencesView> guard(this);
+    // The service drops fractions that arrive after this view is gone.
     continueOn(
         done(m_appState.ollamaService().installOllama(this,
-                                                      [guard](double progress) {
-                                                          if (guard)
-                                                              guard->handleInstallProgress(progress);
-                                                      })),
+                                                      [this](double progress) { handleInstallProgress(progress); })),
         this, [this](bool) { checkInstallation(); },
         [this](const FutureFailure &failure) {
             m_installationStatus = InstallationStatus::failed(failure.message);

@@ -8,7 +8,6 @@
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -229,19 +228,16 @@ void ModelManagerView::downloadModel(const QString &name)
     m_downloadProgress.insert(name, 0.0);
     rebuild();
     // Progress and the end both arrive queued on the UI thread in the order
-    // they happened, so the end is applied after the last fraction.
-    // The pull outlives a closed sheet and its progress arrives from the
-    // network thread, so it reports to the application object and the sheet
-    // is looked up through a guard when each fraction lands.
-    const QPointer<ModelManagerView> guard(this);
-    auto progress = [guard, name](double fraction) {
-        if (!guard || !guard->m_downloadProgress.contains(name))
+    // they happened, so the end is applied after the last fraction. The pull
+    // outlives a closed sheet; its late fractions are dropped by the service.
+    auto progress = [this, name](double fraction) {
+        if (!m_downloadProgress.contains(name))
             return;
-        guard->m_downloadProgress.insert(name, fraction);
-        guard->rebuild();
+        m_downloadProgress.insert(name, fraction);
+        rebuild();
     };
     continueOn(
-        withValue(m_service.pullModel(name, QCoreApplication::instance(), progress)), this,
+        withValue(m_service.pullModel(name, this, progress)), this,
         [this, name](bool) {
             m_downloadProgress.remove(name);
             rebuild();

@@ -3,6 +3,7 @@
 #include "batch/MetadataRun.h"
 #include "services/ExifToolService.h"
 #include "state/AppState.h"
+#include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/batch/MetadataFieldEditor.h"
 #include "views/info/SheetParts.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -152,27 +152,10 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     editingColumn->addWidget(split, 1);
     editingColumn->addWidget(divider());
 
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(20, 20, 20, 20);
-    bottom->setSpacing(16);
-    auto *status = new QVBoxLayout;
-    status->setSpacing(4);
-    m_processingText = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
-    m_currentFile = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
-    m_summary = label(QString(), Style::TextRole::caption, Style::ColorRole::secondary);
-    status->addWidget(m_processingText);
-    status->addWidget(m_currentFile);
-    status->addWidget(m_summary);
-    bottom->addLayout(status);
-    bottom->addStretch();
-    m_progress = new QProgressBar;
-    m_progress->setFixedWidth(120);
-    m_progress->setTextVisible(false);
-    bottom->addWidget(m_progress);
-    m_apply = BatchSheetParts::prominentButton(QStringLiteral("Apply Changes"));
+    m_footer = new BatchFooter(QStringLiteral("Apply Changes"));
+    m_apply = m_footer->actionButton();
     connect(m_apply, &QPushButton::clicked, m_model, &MetadataAdjustmentModel::applyChanges);
-    bottom->addWidget(m_apply);
-    editingColumn->addLayout(bottom);
+    editingColumn->addWidget(m_footer);
     m_faces->addWidget(editing);
     column->addWidget(m_faces, 1);
 
@@ -584,23 +567,17 @@ void MetadataAdjustmentView::updateState()
     m_sampleSpinner->setVisible(m_model->isLoadingSample());
     if (m_images->count() != files.size() || m_model->run())
         rebuildImages();
+    QLabel *summaryLabel = m_footer->note();
     if (processing) {
         MetadataRun *run = m_model->run();
-        const int total = run->files().size();
-        const int done = run->processedCount() + run->failedCount();
-        m_processingText->setText(QStringLiteral("Processing %1 of %2...").arg(done + 1).arg(total));
-        m_currentFile->setText(run->currentFile());
-        m_currentFile->setVisible(!run->currentFile().isEmpty());
-        m_progress->setRange(0, std::max(total, 1));
-        m_progress->setValue(done);
+        m_footer->showRun(run->processedCount() + run->failedCount(), run->files().size(), run->currentFile());
+    } else {
+        m_footer->showIdle();
     }
-    m_processingText->setVisible(processing);
-    m_progress->setVisible(processing);
-    if (!processing)
-        m_currentFile->hide();
-    m_summary->setVisible(!processing);
+    m_footer->statusText()->setVisible(processing);
+    summaryLabel->setVisible(!processing);
     const QStringList summary = m_model->changeSummary();
-    m_summary->setText(summary.join(u'\n'));
-    m_summary->setFont(Style::font(m_model->hasChanges() ? Style::TextRole::caption : Style::TextRole::subheadline));
+    summaryLabel->setText(summary.join(u'\n'));
+    summaryLabel->setFont(Style::font(m_model->hasChanges() ? Style::TextRole::caption : Style::TextRole::subheadline));
     m_apply->setEnabled(m_model->canApply());
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class BatchFooter;
 class QAbstractButton;
 class QCalendarWidget;
 class QCheckBox;
@@ -16,7 +17,6 @@ class QTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -88,10 +88,7 @@ private:
     QVBoxLayout *m_categories = nullptr;
     QListWidget *m_images = nullptr;
     QWidget *m_sampleSpinner = nullptr;
-    QLabel *m_processingText = nullptr;
-    QLabel *m_currentFile = nullptr;
-    QLabel *m_summary = nullptr;
-    QProgressBar *m_progress = nullptr;
+    BatchFooter *m_footer = nullptr;
     QPushButton *m_apply = nullptr;
     QWidget *m_completion = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "batch/ResizeSheetModel.h"
 #include "platform/ShowInFileManager.h"
 #include "state/AppState.h"
+#include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/Symbols.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -122,34 +122,16 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
     mainColumn->addWidget(split, 1);
     mainColumn->addWidget(divider());
 
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(20, 20, 20, 20);
-    bottom->setSpacing(16);
-    auto *status = new QVBoxLayout;
-    status->setSpacing(4);
-    m_footer = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
-    m_footerDetail = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
-    m_rawSkip = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
-    auto *footerRow = new QHBoxLayout;
-    footerRow->setSpacing(4);
-    footerRow->addWidget(m_footer);
+    m_footer = new BatchFooter(QStringLiteral("Resize"));
     m_overwriteTag =
         BatchSheetParts::colouredLabel(QStringLiteral("(overwrite)"), orange(), int(Style::TextRole::subheadline));
-    footerRow->addWidget(m_overwriteTag);
-    footerRow->addStretch();
-    status->addLayout(footerRow);
-    status->addWidget(m_footerDetail);
-    status->addWidget(m_rawSkip);
-    bottom->addLayout(status);
-    bottom->addStretch();
-    m_progress = new QProgressBar;
-    m_progress->setFixedWidth(120);
-    m_progress->setTextVisible(false);
-    bottom->addWidget(m_progress);
-    m_resize = BatchSheetParts::prominentButton(QStringLiteral("Resize"));
+    m_footer->addStatusTag(m_overwriteTag);
+    QPalette notePalette = m_footer->note()->palette();
+    notePalette.setColor(QPalette::WindowText, orange());
+    m_footer->note()->setPalette(notePalette);
+    m_resize = m_footer->actionButton();
     connect(m_resize, &QPushButton::clicked, m_model, &ResizeSheetModel::startResize);
-    bottom->addWidget(m_resize);
-    mainColumn->addLayout(bottom);
+    mainColumn->addWidget(m_footer);
     m_faces->addWidget(main);
     column->addWidget(m_faces, 1);
 
@@ -436,27 +418,22 @@ void ResizeView::updateState()
         rebuildRows();
     }
 
+    QLabel *status = m_footer->statusText();
     if (processing) {
-        const int total = m_model->run()->files().size();
-        const int done = m_model->processedCount() + m_model->failedCount();
-        m_footer->setText(QStringLiteral("Processing %1 of %2...").arg(done + 1).arg(total));
-        m_footerDetail->setText(m_model->run()->currentFile());
-        m_footerDetail->setVisible(!m_model->run()->currentFile().isEmpty());
-        m_progress->setRange(0, std::max(total, 1));
-        m_progress->setValue(done);
-        m_rawSkip->hide();
+        m_footer->showRun(m_model->processedCount() + m_model->failedCount(), m_model->run()->files().size(),
+                          m_model->run()->currentFile());
+        m_footer->note()->hide();
         m_overwriteTag->hide();
     } else {
-        m_footer->setText(m_model->footerText());
+        m_footer->showIdle();
+        status->setText(m_model->footerText());
         m_overwriteTag->setVisible(m_model->targetFolder() && m_model->parsedMaxSize() && m_model->useSameFolder());
-        QPalette palette = m_footer->palette();
+        QPalette palette = status->palette();
         palette.setColor(QPalette::WindowText,
                          m_model->targetFolder() ? Style::color(Style::ColorRole::secondary) : orange());
-        m_footer->setPalette(palette);
-        m_footerDetail->hide();
-        m_rawSkip->setText(m_model->rawSkipText());
-        m_rawSkip->setVisible(!m_model->rawSkipText().isEmpty());
+        status->setPalette(palette);
+        m_footer->note()->setText(m_model->rawSkipText());
+        m_footer->note()->setVisible(!m_model->rawSkipText().isEmpty());
     }
-    m_progress->setVisible(processing);
     m_resize->setEnabled(m_model->canResize());
 }

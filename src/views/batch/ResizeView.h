@@ -8,12 +8,12 @@
 #include <optional>
 
 class AppState;
+class BatchFooter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -68,11 +68,8 @@ private:
     QLabel *m_rawExcluded = nullptr;
     QListWidget *m_list = nullptr;
     QHash<QUuid, int> m_rowOfFile;
-    QLabel *m_footer = nullptr;
-    QLabel *m_footerDetail = nullptr;
+    BatchFooter *m_footer = nullptr;
     QLabel *m_overwriteTag = nullptr;
-    QLabel *m_rawSkip = nullptr;
-    QProgressBar *m_progress = nullptr;
     QPushButton *m_resize = nullptr;
     QWidget *m_completion = nullptr;
 };

@@ -4,16 +4,14 @@
 #include "platform/NotificationNames.h"
 #include "preview/ImagePreviewLoader.h"
 #include "state/AppState.h"
-#include "views/preview/BusySpinner.h"
+#include "views/preview/PreviewPictureStack.h"
 #include "views/preview/PreviewWidgets.h"
-#include "views/preview/ZoomableImageView.h"
 #include "views/sidebar/ElidedLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,16 +24,7 @@ constexpr int kShadowAlpha = 51;
 constexpr int kShadowRadius = 8;
 constexpr int kShadowOffset = 4;
 constexpr int kPercentWidth = 45;
-
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return page;
-}
+constexpr int kFailedSymbolSize = 48;
 } // namespace
 
 ImagePreviewPanel::ImagePreviewPanel(AppState &appState, QWidget *parent)
@@ -57,21 +46,21 @@ ImagePreviewPanel::ImagePreviewPanel(AppState &appState, QWidget *parent)
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);
 
-    m_pages = new QStackedWidget(this);
+    PreviewPictureStack::Look look;
+    look.image.fitMargin = kFitMargin;
+    look.image.cornerRadius = kCornerRadius;
+    look.image.shadowColor = QColor(0, 0, 0, kShadowAlpha);
+    look.image.shadowRadius = kShadowRadius;
+    look.image.shadowOffsetY = kShadowOffset;
+    look.image.pinchRule = PreviewZoom::PinchRule::incremental;
+    look.failedSymbolSize = kFailedSymbolSize;
+    look.failedSymbolColor = Style::color(ColorRole::tertiary);
+    look.failedTextColor = Style::color(ColorRole::secondary);
+    m_pictures = new PreviewPictureStack(look, this);
+    m_imageView = m_pictures->imageView();
     m_placeholderPage = makePlaceholderPage();
-    m_loadingPage = centred(new BusySpinner(1.5), m_pages);
-    ZoomableImageView::Look look;
-    look.fitMargin = kFitMargin;
-    look.cornerRadius = kCornerRadius;
-    look.shadowColor = QColor(0, 0, 0, kShadowAlpha);
-    look.shadowRadius = kShadowRadius;
-    look.shadowOffsetY = kShadowOffset;
-    look.pinchRule = PreviewZoom::PinchRule::incremental;
-    m_imageView = new ZoomableImageView(look, m_pages);
-    m_failedPage = makeFailedPage();
-    for (QWidget *page : {m_placeholderPage, m_loadingPage, static_cast<QWidget *>(m_imageView), m_failedPage})
-        m_pages->addWidget(page);
-    layout->addWidget(m_pages, 1);
+    m_pictures->addWidget(m_placeholderPage);
+    layout->addWidget(m_pictures, 1);
 
     connect(m_loader, &ImagePreviewLoader::changed, this, &ImagePreviewPanel::refreshContent);
     connect(m_imageView, &ZoomableImageView::zoomChanged, this, &ImagePreviewPanel::refreshZoomBar);
@@ -127,47 +116,20 @@ QWidget *ImagePreviewPanel::makeHeader()
     connect(m_zoomInButton, &QToolButton::clicked, this, [this] { m_imageView->zoomIn(); });
     connect(m_fitButton, &QToolButton::clicked, this, [this] { m_imageView->resetZoom(); });
 
-    m_nameLabel = new ElidedLabel(QString(), Qt::ElideMiddle, header);
-    m_nameLabel->setFont(Style::font(TextRole::subheadline));
-    m_nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QPalette namePalette = m_nameLabel->palette();
-    namePalette.setColor(QPalette::WindowText, Style::color(ColorRole::secondary));
-    m_nameLabel->setPalette(namePalette);
+    m_nameLabel = PreviewWidgets::nameLabel(TextRole::subheadline, Style::color(ColorRole::secondary), header);
     row->addWidget(m_nameLabel);
     return header;
 }
 
 QWidget *ImagePreviewPanel::makePlaceholderPage()
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(0);
-    column->addWidget(
-        PreviewWidgets::symbol(QStringLiteral("photo.on.rectangle"), 56, Style::color(ColorRole::tertiary)), 0,
-        Qt::AlignHCenter);
-    column->addSpacing(16);
-    column->addWidget(PreviewWidgets::label(QStringLiteral("No Image Selected"), TextRole::headline,
-                                            Style::color(ColorRole::secondary)),
-                      0, Qt::AlignHCenter);
-    column->addSpacing(4);
-    column->addWidget(PreviewWidgets::label(QStringLiteral("Select an image to see a preview"), TextRole::subheadline,
-                                            Style::color(ColorRole::tertiary)),
-                      0, Qt::AlignHCenter);
-    return centred(content, m_pages);
-}
-
-QWidget *ImagePreviewPanel::makeFailedPage()
-{
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(0);
-    column->addWidget(PreviewWidgets::symbol(QStringLiteral("photo"), 48, Style::color(ColorRole::tertiary)), 0,
-                      Qt::AlignHCenter);
-    column->addSpacing(12);
-    column->addWidget(PreviewWidgets::label(QStringLiteral("Unable to load preview"), TextRole::body,
-                                            Style::color(ColorRole::secondary)),
-                      0, Qt::AlignHCenter);
-    return centred(content, m_pages);
+    return PreviewWidgets::centred(
+        PreviewWidgets::symbolMessage(
+            QStringLiteral("photo.on.rectangle"), 56, Style::color(ColorRole::tertiary),
+            {{QStringLiteral("No Image Selected"), TextRole::headline, Style::color(ColorRole::secondary), 16},
+             {QStringLiteral("Select an image to see a preview"), TextRole::subheadline,
+              Style::color(ColorRole::tertiary), 4}}),
+        m_pictures);
 }
 
 void ImagePreviewPanel::installShortcuts()
@@ -199,29 +161,24 @@ void ImagePreviewPanel::followSelection()
 
 ImagePreviewPanel::Page ImagePreviewPanel::shownPage() const
 {
-    QWidget *page = m_pages->currentWidget();
-    if (page == m_loadingPage)
+    switch (m_pictures->shownPage()) {
+    case PreviewPictureStack::Page::loading:
         return Page::loading;
-    if (page == m_imageView)
+    case PreviewPictureStack::Page::image:
         return Page::image;
-    if (page == m_failedPage)
+    case PreviewPictureStack::Page::failed:
         return Page::failed;
+    case PreviewPictureStack::Page::other:
+        break;
+    }
     return Page::placeholder;
 }
 
 void ImagePreviewPanel::refreshContent()
 {
-    m_imageView->setImage(m_loader->previewImage());
+    m_pictures->showLoaderState(*m_loader, m_loader->currentURL() != m_imageURL);
     if (m_imageURL.isEmpty())
-        m_pages->setCurrentWidget(m_placeholderPage);
-    // A load just asked for publishes its start a moment later: show it as
-    // loading already rather than flash the failure text.
-    else if (m_loader->isLoading() || m_loader->currentURL() != m_imageURL)
-        m_pages->setCurrentWidget(m_loadingPage);
-    else if (m_loader->previewImage())
-        m_pages->setCurrentWidget(m_imageView);
-    else
-        m_pages->setCurrentWidget(m_failedPage);
+        m_pictures->setCurrentWidget(m_placeholderPage);
     refreshZoomBar();
 }
 

@@ -4,11 +4,10 @@
 #include <QWidget>
 
 class AppState;
-class BusySpinner;
 class ElidedLabel;
 class ImagePreviewLoader;
+class PreviewPictureStack;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 class ZoomableImageView;
 
@@ -51,7 +50,6 @@ public:
 private:
     QWidget *makeHeader();
     QWidget *makePlaceholderPage();
-    QWidget *makeFailedPage();
     void installShortcuts();
     void followSelection();
     void refreshContent();
@@ -60,10 +58,8 @@ private:
     AppState &m_appState;
     ImagePreviewLoader *m_loader = nullptr;
     QString m_imageURL;
-    QStackedWidget *m_pages = nullptr;
+    PreviewPictureStack *m_pictures = nullptr;
     QWidget *m_placeholderPage = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_failedPage = nullptr;
     ZoomableImageView *m_imageView = nullptr;
     QWidget *m_zoomBar = nullptr;
     QToolButton *m_zoomOutButton = nullptr;

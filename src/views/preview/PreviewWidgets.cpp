@@ -1,10 +1,12 @@
 #include "views/preview/PreviewWidgets.h"
 
+#include "views/sidebar/ElidedLabel.h"
 #include "views/style/Symbols.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -51,6 +53,41 @@ QFrame *verticalDivider(int height, QWidget *parent)
     palette.setColor(QPalette::WindowText, Style::color(Style::ColorRole::separator));
     line->setPalette(palette);
     return line;
+}
+
+ElidedLabel *nameLabel(Style::TextRole role, const QColor &color, QWidget *parent)
+{
+    auto *label = new ElidedLabel(QString(), Qt::ElideMiddle, parent);
+    label->setFont(Style::font(role));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget *symbolMessage(const QString &symbolName, int pointSize, const QColor &symbolColor,
+                       const QList<MessageLine> &lines, QWidget *parent)
+{
+    auto *content = new QWidget(parent);
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(0);
+    column->addWidget(symbol(symbolName, pointSize, symbolColor), 0, Qt::AlignHCenter);
+    for (const MessageLine &line : lines) {
+        column->addSpacing(line.spaceAbove);
+        column->addWidget(label(line.text, line.role, line.color), 0, Qt::AlignHCenter);
+    }
+    return content;
+}
+
+QWidget *centred(QWidget *content, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
 }
 
 QString percentText(double zoom)

@@ -3,9 +3,8 @@
 #include "preview/ImagePreviewLoader.h"
 #include "preview/QuickLookNavigation.h"
 #include "state/AppState.h"
-#include "views/preview/BusySpinner.h"
+#include "views/preview/PreviewPictureStack.h"
 #include "views/preview/PreviewWidgets.h"
-#include "views/preview/ZoomableImageView.h"
 #include "views/sidebar/ElidedLabel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,16 +29,7 @@ constexpr int kShadowRadius = 20;
 constexpr int kShadowOffset = 10;
 constexpr int kAreaInset = 24;
 constexpr double kFadeStartOpacity = 0.2;
-
-QWidget *centred(QWidget *content, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch();
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return page;
-}
+constexpr int kFailedSymbolSize = 64;
 } // namespace
 
 QuickLookPreviewView::QuickLookPreviewView(AppState &appState, QWidget *parent)
@@ -55,32 +44,25 @@ QuickLookPreviewView::QuickLookPreviewView(AppState &appState, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
 
-    m_pages = new QStackedWidget(this);
-    m_loadingPage = centred(new BusySpinner(1.5, Qt::white), m_pages);
-    ZoomableImageView::Look look;
-    look.fitMargin = 0;
-    look.cornerRadius = kCornerRadius;
-    look.shadowColor = QColor(0, 0, 0, kShadowAlpha);
-    look.shadowRadius = kShadowRadius;
-    look.shadowOffsetY = kShadowOffset;
-    look.pinchRule = PreviewZoom::PinchRule::anchored;
-    m_imageView = new ZoomableImageView(look, m_pages);
+    PreviewPictureStack::Look look;
+    look.image.fitMargin = 0;
+    look.image.cornerRadius = kCornerRadius;
+    look.image.shadowColor = QColor(0, 0, 0, kShadowAlpha);
+    look.image.shadowRadius = kShadowRadius;
+    look.image.shadowOffsetY = kShadowOffset;
+    look.image.pinchRule = PreviewZoom::PinchRule::anchored;
+    look.spinnerColor = Qt::white;
+    look.failedSymbolSize = kFailedSymbolSize;
+    look.failedSymbolColor = kFaintWhite;
+    look.failedTextColor = kSoftWhite;
+    m_pictures = new PreviewPictureStack(look, this);
+    m_imageView = m_pictures->imageView();
     m_imageView->setFocusPolicy(Qt::NoFocus);
-    auto *failedContent = new QWidget;
-    auto *failedColumn = new QVBoxLayout(failedContent);
-    failedColumn->setSpacing(0);
-    failedColumn->addWidget(PreviewWidgets::symbol(QStringLiteral("photo"), 64, kFaintWhite), 0, Qt::AlignHCenter);
-    failedColumn->addSpacing(12);
-    failedColumn->addWidget(PreviewWidgets::label(QStringLiteral("Unable to load preview"), TextRole::body, kSoftWhite),
-                            0, Qt::AlignHCenter);
-    m_failedPage = centred(failedContent, m_pages);
-    for (QWidget *page : {m_loadingPage, static_cast<QWidget *>(m_imageView), m_failedPage})
-        m_pages->addWidget(page);
 
     auto *area = new QWidget(this);
     auto *areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(kAreaInset, 0, kAreaInset, kAreaInset);
-    areaLayout->addWidget(m_pages);
+    areaLayout->addWidget(m_pictures);
     layout->addWidget(area, 1);
 
     connect(m_loader, &ImagePreviewLoader::changed, this, &QuickLookPreviewView::refreshContent);
@@ -121,12 +103,7 @@ QWidget *QuickLookPreviewView::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 16, 24, 16);
     row->setSpacing(8);
-    m_nameLabel = new ElidedLabel(QString(), Qt::ElideMiddle, header);
-    m_nameLabel->setFont(Style::font(TextRole::headline));
-    m_nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    QPalette namePalette = m_nameLabel->palette();
-    namePalette.setColor(QPalette::WindowText, Qt::white);
-    m_nameLabel->setPalette(namePalette);
+    m_nameLabel = PreviewWidgets::nameLabel(TextRole::headline, Qt::white, header);
     row->addWidget(m_nameLabel);
     row->addStretch(1);
     m_percentLabel = PreviewWidgets::label(QString(), TextRole::caption, kSoftWhite, header);
@@ -231,26 +208,21 @@ void QuickLookPreviewView::mouseReleaseEvent(QMouseEvent *event)
 
 QuickLookPreviewView::Page QuickLookPreviewView::shownPage() const
 {
-    QWidget *page = m_pages->currentWidget();
-    if (page == m_imageView)
+    switch (m_pictures->shownPage()) {
+    case PreviewPictureStack::Page::image:
         return Page::image;
-    if (page == m_failedPage)
+    case PreviewPictureStack::Page::failed:
         return Page::failed;
+    case PreviewPictureStack::Page::loading:
+    case PreviewPictureStack::Page::other:
+        break;
+    }
     return Page::loading;
 }
 
 void QuickLookPreviewView::refreshContent()
 {
-    m_imageView->setImage(m_loader->previewImage());
-    // A load just asked for publishes its start a moment later: show it as
-    // loading already rather than flash the failure text.
-    const bool requested = m_shownOnce && m_loader->currentURL() != m_shownURL;
-    if (m_loader->isLoading() || requested)
-        m_pages->setCurrentWidget(m_loadingPage);
-    else if (m_loader->previewImage())
-        m_pages->setCurrentWidget(m_imageView);
-    else
-        m_pages->setCurrentWidget(m_failedPage);
+    m_pictures->showLoaderState(*m_loader, m_shownOnce && m_loader->currentURL() != m_shownURL);
     refreshHeader();
 }
 

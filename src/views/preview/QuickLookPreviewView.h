@@ -6,9 +6,9 @@
 class AppState;
 class ElidedLabel;
 class ImagePreviewLoader;
+class PreviewPictureStack;
 class QGraphicsOpacityEffect;
 class QLabel;
-class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
 class ZoomableImageView;
@@ -74,9 +74,7 @@ private:
     QString m_shownURL;
     bool m_shownOnce = false;
     bool m_pressedOnBackdrop = false;
-    QStackedWidget *m_pages = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_failedPage = nullptr;
+    PreviewPictureStack *m_pictures = nullptr;
     ZoomableImageView *m_imageView = nullptr;
     ElidedLabel *m_nameLabel = nullptr;
     QLabel *m_percentLabel = nullptr;

@@ -1,0 +1,60 @@
+#include "views/batch/BatchFooter.h"
+
+#include "views/batch/BatchSheetParts.h"
+#include "views/style/TextStyle.h"
+#include "views/templates/TemplateWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using TemplateWidgets::label;
+
+BatchFooter::BatchFooter(const QString &actionText, QWidget *parent) : QWidget(parent)
+{
+    auto *bottom = new QHBoxLayout(this);
+    bottom->setContentsMargins(20, 20, 20, 20);
+    bottom->setSpacing(16);
+    auto *status = new QVBoxLayout;
+    status->setSpacing(4);
+    m_statusText = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
+    m_currentFile = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
+    m_note = label(QString(), Style::TextRole::caption, Style::ColorRole::secondary);
+    m_statusRow = new QHBoxLayout;
+    m_statusRow->setSpacing(4);
+    m_statusRow->addWidget(m_statusText);
+    m_statusRow->addStretch();
+    status->addLayout(m_statusRow);
+    status->addWidget(m_currentFile);
+    status->addWidget(m_note);
+    bottom->addLayout(status);
+    bottom->addStretch();
+    m_progress = new QProgressBar;
+    m_progress->setFixedWidth(120);
+    m_progress->setTextVisible(false);
+    bottom->addWidget(m_progress);
+    m_action = BatchSheetParts::prominentButton(actionText);
+    bottom->addWidget(m_action);
+}
+
+void BatchFooter::addStatusTag(QLabel *tag)
+{
+    m_statusRow->insertWidget(m_statusRow->count() - 1, tag);
+}
+
+void BatchFooter::showRun(int done, int total, const QString &currentFile)
+{
+    m_statusText->setText(QStringLiteral("Processing %1 of %2...").arg(done + 1).arg(total));
+    m_currentFile->setText(currentFile);
+    m_currentFile->setVisible(!currentFile.isEmpty());
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(done);
+    m_progress->show();
+}
+
+void BatchFooter::showIdle()
+{
+    m_currentFile->hide();
+    m_progress->hide();
+}
