@@ -134,19 +134,29 @@ double bareEncodePerImage(const Fixture &fixture)
     return double(timer.elapsed()) / paths.size();
 }
 
-double sideFileSaveMs(const Fixture &fixture)
+struct SaveFigures
 {
+    double first = 0; // a service's first save into the folder: reads and parses the whole file
+    double next = 0;  // the saves after it (median)
+};
+
+// Saves into the side file the batch left, through a fresh service, as a
+// batch's units do one after another.
+SaveFigures sideFileSaveMs(const Fixture &fixture)
+{
+    MarkdownService markdown;
     QList<double> times;
     const AnalysisResult result{
         QStringLiteral("One more."), {QStringLiteral("x")}, QStringLiteral("llava"), QDateTime::currentDateTime()};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const FileItem file = fixture.files.at(i);
         QElapsedTimer timer;
         timer.start();
-        MarkdownService::saveAnalysisNow(file.path, result, std::nullopt, file);
+        waitFor(markdown.saveAnalysis(file.path, result, std::nullopt, file));
         times.append(timer.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    const double first = times.takeFirst();
+    return {first, median(times)};
 }
 
 double bareExifToolPerImage(const Fixture &fixture)
@@ -178,7 +188,7 @@ int main(int argc, char **argv)
     std::printf("making %d JPEGs (12 MP, hard links) with a DNG partner for every tenth...\n", count);
     std::fflush(stdout);
 
-    QList<double> batchTimes, encodeTimes, saveTimes, metadataTimes, exiftoolTimes;
+    QList<double> batchTimes, encodeTimes, saveTimes, firstSaveTimes, metadataTimes, exiftoolTimes;
     int requests = 0, inFlight = 0, metadataImages = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Fixture fixture = makeFolder(root.path(), QStringLiteral("run%1").arg(run), count, false);
@@ -187,7 +197,9 @@ int main(int argc, char **argv)
         requests = batch.requests;
         inFlight = std::max(inFlight, batch.mostInFlight);
         encodeTimes.append(bareEncodePerImage(fixture));
-        saveTimes.append(sideFileSaveMs(fixture));
+        const SaveFigures saves = sideFileSaveMs(fixture);
+        saveTimes.append(saves.next);
+        firstSaveTimes.append(saves.first);
 
         const Fixture withMetadata = makeFolder(root.path(), QStringLiteral("meta%1").arg(run), metadataCount, true);
         metadataImages = withMetadata.images;
@@ -204,7 +216,9 @@ int main(int argc, char **argv)
     std::printf("most requests in flight: %d (limit %d)\n", inFlight, AIAnalysisService::kConcurrencyLimit);
     std::printf("batch time per image: %.2f ms (median of %d runs)\n", batch, kRuns);
     std::printf("bare encode per image, %d at a time: %.2f ms\n", AIAnalysisService::kConcurrencyLimit, encode);
-    std::printf("side-file save at %d entries: %.2f ms\n", count + count / 10, median(saveTimes));
+    std::printf("side-file save at %d entries: %.2f ms (a service's first save there, which parses the file: %.2f "
+                "ms)\n",
+                count + count / 10, median(saveTimes), median(firstSaveTimes));
     std::printf("with metadata writes (%d images): %.2f ms per image; bare exiftool writes: %.2f ms; ratio %.2f "
                 "(goal <= 1.2)\n",
                 metadataImages, metadata, exiftool, exiftool > 0 ? metadata / exiftool : 0.0);

@@ -31,8 +31,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 void copyFiles(const QString &source, const QString &folder, int count, QStringList *paths, const QString &stem)
 {
@@ -75,16 +83,20 @@ void benchRename(const QString &root)
 
     const QString typed = QStringLiteral("{original}_{counter}");
     std::vector<double> keystrokes;
+    std::vector<double> processor; // the UI thread's own time: what other work on the machine does not inflate
     for (const QChar c : typed) {
+        const double cpuBefore = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(view.patternField(), c.toLatin1());
         view.previewList()->viewport()->repaint();
         keystrokes.push_back(timer.nsecsElapsed() / 1e6);
+        processor.push_back(threadCpuMs() - cpuBefore);
     }
     std::printf("rename preview: 10,000 files, \"%s\" typed a character at a time: median %.1f ms, worst %.1f ms "
-                "(goal: median < 50 ms)\n",
-                qPrintable(typed), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
+                "(goal: median < 50 ms); UI thread processor time per keystroke: median %.1f ms\n",
+                qPrintable(typed), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+                median(processor));
     QElapsedTimer apply;
     apply.start();
     model.applyRenames();

@@ -19,6 +19,7 @@ RenameSheetModel::RenameSheetModel(AppState &appState, QObject *parent) : QObjec
 {
     connect(&appState.selectionState(), &SelectionState::changed, this, [this] {
         m_orderedFiles.reset();
+        m_inputs.reset();
         Q_EMIT changed();
     });
 }
@@ -121,13 +122,40 @@ void RenameSheetModel::insertToken(const QString &token)
     setCustomPattern(m_customPattern + token);
 }
 
+void RenameSheetModel::setMetadata(const QHash<QString, FileMetadata> &metadata)
+{
+    m_metadata = metadata;
+    m_inputs.reset();
+}
+
+const QList<TemplateProcessor::FileInputs> &RenameSheetModel::patternInputs()
+{
+    if (!m_inputs) {
+        const QList<FileItem> files = filesToRename();
+        QList<TemplateProcessor::FileInputs> inputs;
+        inputs.reserve(files.size());
+        m_inputIndex.clear();
+        m_inputIndex.reserve(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const FileItem &file = files.at(i);
+            const auto facts = m_metadata.constFind(file.path);
+            inputs.append(TemplateProcessor::inputsFor(
+                file, facts == m_metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*facts)));
+            m_inputIndex.insert(file.path, i);
+        }
+        m_inputs = std::move(inputs);
+    }
+    return *m_inputs;
+}
+
 void RenameSheetModel::generatePreviews()
 {
     Template preview;
     preview.id = makeUuid();
     preview.name = QStringLiteral("Preview");
     preview.renamingPattern = effectivePattern();
-    m_previews = m_appState.fileSystemService().generateRenamePreviews(filesToRename(), preview, m_metadata);
+    const QList<FileItem> files = filesToRename();
+    m_previews = m_appState.fileSystemService().generateRenamePreviews(files, patternInputs(), preview);
     Q_EMIT previewsChanged();
 }
 
@@ -151,8 +179,12 @@ void RenameSheetModel::loadNextMetadata(QList<FileItem> files, qsizetype index)
     const QString path = files.at(index).path;
     continueOn(m_appState.metadataService().metadata(path), this,
                [this, files = std::move(files), index, path](const std::optional<FileMetadata> &facts) mutable {
-                   if (facts)
+                   if (facts) {
                        m_metadata.insert(path, *facts);
+                       const auto at = m_inputIndex.constFind(path);
+                       if (m_inputs && at != m_inputIndex.constEnd())
+                           (*m_inputs)[*at] = TemplateProcessor::inputsFor(m_orderedFiles->at(*at), *facts);
+                   }
                    loadNextMetadata(std::move(files), index + 1);
                });
 }

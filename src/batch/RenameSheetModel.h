@@ -3,6 +3,7 @@
 #include "models/FileMetadata.h"
 #include "models/Template.h"
 #include "services/FileSystemService.h"
+#include "services/TemplateProcessor.h"
 
 #include <QHash>
 #include <QList>
@@ -25,8 +26,10 @@ class PairingService;
 //
 // Previews are rebuilt synchronously whenever the pattern in force or the
 // selected template changes, and once the metadata load has ended; nothing
-// else rebuilds them. The ordered file list is worked out once per change of
-// the selection, so a keystroke only expands the pattern and tests names.
+// else rebuilds them. The ordered file list, and what the pattern can take
+// from each file (names, dates, image facts), are worked out once per change
+// of the selection or of the facts, so a keystroke only expands the pattern
+// and tests names.
 //
 // A rename run that fails part-way keeps the sheet open with the error and
 // records undo for the files it did move. Used on the UI thread only.
@@ -55,7 +58,7 @@ public:
     const QHash<QString, FileMetadata> &metadata() const { return m_metadata; }
     bool isMetadataLoaded() const { return m_metadataLoaded; }
     // Presets the image facts the load would gather (benchmarks, tests).
-    void setMetadata(const QHash<QString, FileMetadata> &metadata) { m_metadata = metadata; }
+    void setMetadata(const QHash<QString, FileMetadata> &metadata);
 
     int changeCount() const;
     int conflictCount() const;
@@ -77,6 +80,7 @@ private:
     void loadNextMetadata(QList<FileItem> files, qsizetype index);
     void finishApply();
     void patternMaybeChanged(const QString &before);
+    const QList<TemplateProcessor::FileInputs> &patternInputs();
 
     AppState &m_appState;
     std::optional<Template> m_selectedTemplate;
@@ -88,4 +92,8 @@ private:
     QHash<QString, FileMetadata> m_metadata;
     bool m_metadataLoaded = false;
     mutable std::optional<QList<FileItem>> m_orderedFiles; // dropped when the selection changes
+    // Per file of m_orderedFiles, in its order; dropped with it. A fact read
+    // later updates its file's entry.
+    std::optional<QList<TemplateProcessor::FileInputs>> m_inputs;
+    QHash<QString, qsizetype> m_inputIndex;
 };

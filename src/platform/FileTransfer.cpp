@@ -1,5 +1,7 @@
 #include "platform/FileTransfer.h"
 
+#include "platform/Trash.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -489,9 +491,8 @@ Status replaceItem(const QString &source, const QString &target, bool move, QStr
     const bool isLink =
         ::fstatat(folder.get(), to.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(old.st_mode);
     if (!isLink) {
-        QFile displaced(target);
-        if (displaced.moveToTrash()) {
-            const QString inTrash = displaced.fileName();
+        QString inTrash;
+        if (Trash::moveToTrash(target, &inTrash, nullptr)) {
             if (const int e = renameNoReplace(folder.get(), staged.constData(), folder.get(), to.name.constData())) {
                 // Someone took the name meanwhile: bring the old item back
                 // unless that would overwrite the newcomer (then it stays in

@@ -4,11 +4,14 @@
 
 #include "models/Template.h"
 #include "platform/FileTransfer.h"
+#include "platform/FolderEntryNames.h"
 #include "services/FileSystemService.h"
 #include "services/TemplateProcessor.h"
 
-#include <QFileInfo>
+#include <QHash>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -51,29 +54,69 @@ QList<FileSystemService::RenamePreview>
 FileSystemService::generateRenamePreviews(const QList<FileItem> &items, const Template &templateValue,
                                           const QHash<QString, FileMetadata> &metadata) const
 {
-    const TemplateProcessor processor;
+    QList<TemplateProcessor::FileInputs> inputs;
+    inputs.reserve(items.size());
+    for (const FileItem &item : items) {
+        const auto found = metadata.constFind(item.path);
+        inputs.append(TemplateProcessor::inputsFor(
+            item, found == metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*found)));
+    }
+    return generateRenamePreviews(items, inputs, templateValue);
+}
+
+QList<FileSystemService::RenamePreview>
+FileSystemService::generateRenamePreviews(const QList<FileItem> &items,
+                                          const QList<TemplateProcessor::FileInputs> &inputs,
+                                          const Template &templateValue) const
+{
+    Q_ASSERT(inputs.size() == items.size());
+    // The pattern is read once for all files.
+    std::optional<TemplateProcessor::CompiledPattern> pattern;
+    bool appendExtension = true;
+    if (templateValue.renamingPattern) {
+        pattern = TemplateProcessor::compile(*templateValue.renamingPattern);
+    } else if (templateValue.folderPattern) {
+        pattern = TemplateProcessor::compile(*templateValue.folderPattern);
+        appendExtension = false;
+    }
+
+    // Each folder is listed once per run: a name not among its entries is
+    // free without asking the file system. A name that is there (or a folder
+    // that cannot tell) gets the full test, which knows the file itself.
+    QHash<QString, std::shared_ptr<FolderEntryNames>> folders;
+    QString folder;                                // of the previous item
+    const FolderEntryNames *folderNames = nullptr; // listed on first need
+
     QSet<QString> taken;
     taken.reserve(items.size());
     QList<RenamePreview> previews;
     previews.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items.at(i);
-        const auto found = metadata.constFind(item.path);
-        const std::optional<FileMetadata> facts =
-            found == metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*found);
-        QString newName;
-        if (templateValue.renamingPattern)
-            newName = processor.process(*templateValue.renamingPattern, item, facts, int(i + 1), true);
-        else if (templateValue.folderPattern)
-            newName = processor.process(*templateValue.folderPattern, item, facts, int(i + 1), false);
-        else
-            newName = item.name;
-
-        RenamePreview preview{item, newName, joined(folderOf(item.path), newName), false};
-        const QString key = newName.toLower();
-        preview.hasConflict =
-            taken.contains(key) || !isUsableFileName(newName) || isTakenByAnother(item.path, preview.newURL);
-        taken.insert(key);
+        const QString newName =
+            pattern ? TemplateProcessor::expand(*pattern, inputs.at(i), int(i + 1), appendExtension) : item.name;
+        const qsizetype slash = item.path.lastIndexOf(u'/');
+        const QStringView itemFolder = slash <= 0 ? QStringView(u"/") : QStringView(item.path).left(slash);
+        if (itemFolder != folder) {
+            folder = itemFolder.toString();
+            folderNames = nullptr;
+        }
+        RenamePreview preview{item, newName, joined(folder, newName), false};
+        // Taken earlier in this batch (letter case ignored): one hash lookup
+        // both tests and records the name.
+        const qsizetype takenBefore = taken.size();
+        taken.insert(newName.toLower());
+        bool conflict = taken.size() == takenBefore || !isUsableFileName(newName);
+        if (!conflict && preview.newURL != item.path) {
+            if (!folderNames) {
+                auto &names = folders[folder];
+                if (!names)
+                    names = std::make_shared<FolderEntryNames>(folder);
+                folderNames = names.get();
+            }
+            conflict = !folderNames->provesFree(newName) && isTakenByAnother(item.path, preview.newURL);
+        }
+        preview.hasConflict = conflict;
         previews.append(std::move(preview));
     }
     return previews;

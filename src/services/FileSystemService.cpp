@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileTransfer.h"
 #include "platform/LogError.h"
+#include "platform/Trash.h"
 #include "utilities/Uuid.h"
 
 #include <QDir>
@@ -252,13 +253,14 @@ FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList 
     }
     for (const QString &path : paths) {
         const QString clean = cleanAbsolute(path);
-        QFile file(clean);
-        if (!file.moveToTrash()) {
-            result.error = FileSystemError::systemText(file.errorString(), clean, QStringLiteral("moved to the Trash"));
+        QString placed;
+        QString errorText;
+        if (!Trash::moveToTrash(clean, &placed, &errorText)) {
+            result.error = FileSystemError::systemText(errorText, clean, QStringLiteral("moved to the Trash"));
             return result;
         }
         result.trashed.append(clean);
-        result.locationsInTrash.append(file.fileName());
+        result.locationsInTrash.append(placed);
     }
     return result;
 }

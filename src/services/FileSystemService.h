@@ -4,6 +4,7 @@
 #include "models/FileMetadata.h"
 #include "models/FileTypeFilter.h"
 #include "services/FileOperationError.h"
+#include "services/TemplateProcessor.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -146,6 +147,12 @@ public:
     // Synchronous; never fails. `metadata` is keyed by path.
     QList<RenamePreview> generateRenamePreviews(const QList<FileItem> &items, const Template &templateValue,
                                                 const QHash<QString, FileMetadata> &metadata) const;
+    // The same, with each item's pattern inputs worked out beforehand (one
+    // per item, in item order), for callers that preview many patterns over
+    // one list of files.
+    QList<RenamePreview> generateRenamePreviews(const QList<FileItem> &items,
+                                                const QList<TemplateProcessor::FileInputs> &inputs,
+                                                const Template &templateValue) const;
     // Refuses the whole list with renameConflicts when any preview has a
     // conflict; otherwise moves each file whose name changes, never
     // replacing anything, and stops at the first failure.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,60 @@ QString systemErrorText(const QString &path, int errnum)
     return QStringLiteral("“%1” could not be written: %2")
         .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errnum)));
 }
+
+// The side file's bytes; none when there is no side file.
+MarkdownResult<std::optional<QByteArray>> readSideFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString())};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString())};
+    return {std::move(bytes), std::nullopt};
+}
+
+MarkdownResult<QString> decodeSideFile(const QByteArray &bytes, const QString &path)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {QString(), QStringLiteral("“%1” is not valid UTF-8 text.").arg(path)};
+    return {std::move(text), std::nullopt};
+}
+
+// The facts of an image that its section shows, as a file item made afresh
+// from its path would hold them (links followed; a folder has no size).
+struct ImageFacts
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+};
+
+ImageFacts imageFacts(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, S_ISDIR(status.st_mode) ? 0 : qint64(status.st_size),
+            FileTime::fromTimespec(status.st_mtim.tv_sec, status.st_mtim.tv_nsec).toMSecsSinceEpoch()};
+}
+
+FileItem itemWith(const ImageFacts &facts)
+{
+    FileItem item;
+    if (facts.exists) {
+        item.size = facts.size;
+        item.modificationDate = FileTime::fromMSecsSinceEpoch(facts.modifiedMs);
+    }
+    return item;
+}
+
+// Side files whose last write a service remembers at most.
+constexpr qsizetype kRememberedSideFiles = 4;
 
 bool writeAll(int fd, const QByteArray &data)
 {
@@ -52,22 +108,21 @@ QString MarkdownService::folderOf(const QString &imagePath)
 MarkdownResult<std::optional<FolderMetadata>> MarkdownService::loadFolderMetadataNow(const QString &folder)
 {
     const QString path = sideFilePath(folder);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString())};
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return {std::nullopt, QStringLiteral("“%1” is not valid UTF-8 text.").arg(path)};
-    return {parseMarkdown(text, folder), std::nullopt};
+    const auto read = readSideFile(path);
+    if (!read.ok() || !read.value)
+        return {std::nullopt, read.error};
+    const auto text = decodeSideFile(*read.value, path);
+    if (!text.ok())
+        return {std::nullopt, text.error};
+    return {parseMarkdown(text.value, folder), std::nullopt};
 }
 
 std::optional<QString> MarkdownService::writeMarkdown(const QString &text, const QString &path)
+{
+    return writeMarkdownBytes(text.toUtf8(), path);
+}
+
+std::optional<QString> MarkdownService::writeMarkdownBytes(const QByteArray &bytes, const QString &path)
 {
     const QFileInfo target(path);
     const QString temporary = target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".tmp"));
@@ -81,7 +136,7 @@ std::optional<QString> MarkdownService::writeMarkdown(const QString &text, const
         return systemErrorText(path, errno);
     if (replacing)
         ::fchmod(fd, existing.st_mode & 07777);
-    const bool written = writeAll(fd, text.toUtf8()) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!written) {
@@ -120,6 +175,113 @@ MarkdownResult<bool> MarkdownService::saveAnalysisNow(const QString &imagePath,
     return {true, std::nullopt};
 }
 
+MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
+                                                      const std::optional<AnalysisResult> &analysis,
+                                                      const std::optional<FileMetadata> &exif, const FileItem &item)
+{
+    const QString folder = folderOf(imagePath);
+    const QString path = sideFilePath(folder);
+
+    // The file is read on every save. Holding exactly what this service
+    // wrote last, it reads as the entries remembered with it; otherwise it is
+    // parsed. Either way it is remembered again only once written.
+    const auto read = readSideFile(path);
+    KnownSideFile known;
+    const auto found = m_known.find(path);
+    if (found != m_known.end()) {
+        if (read.ok() && read.value && found->bytes == *read.value)
+            known = std::move(*found);
+        m_known.erase(found);
+    }
+    if (!read.ok())
+        return {false, read.error};
+    if (read.value && known.bytes.isEmpty()) {
+        const auto text = decodeSideFile(*read.value, path);
+        if (!text.ok())
+            return {false, text.error};
+        known.metadata = parseMarkdown(text.value, folder);
+    }
+
+    ImageEntry entry;
+    entry.analysis = analysis;
+    entry.exifMetadata = exif;
+    entry.fileInfo = FileInfo{
+        imagePath.section(QLatin1Char('/'), -1), item.size,
+        item.modificationDate.isValid() ? std::optional<QDateTime>(item.modificationDate) : std::nullopt, std::nullopt};
+    known.metadata.imageEntries.insert(imagePath, entry);
+    known.sections.remove(imagePath);
+    known.metadata.lastUpdated = QDateTime::currentDateTime();
+
+    // The order and the text of generateMarkdown; a remembered section is
+    // used as it is while its image's size and time are those it shows.
+    QList<QPair<QString, QString>> order;
+    order.reserve(known.metadata.imageEntries.size());
+    for (auto it = known.metadata.imageEntries.cbegin(); it != known.metadata.imageEntries.cend(); ++it) {
+        auto name = known.orderNames.constFind(it.key());
+        if (name == known.orderNames.cend())
+            name = known.orderNames.insert(
+                it.key(), it.key().section(QLatin1Char('/'), -1).normalized(QString::NormalizationForm_C));
+        order.append({*name, it.key()});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+
+    struct Unchecked
+    {
+        QString key;
+        QString text;
+        ImageFacts facts;
+    };
+    QList<Unchecked> unchecked;
+    QString text = QStringLiteral("# Image Metadata\n\nLast updated: ") + formatDate(known.metadata.lastUpdated) +
+                   QStringLiteral("\n\n---\n\n");
+    text.reserve(known.bytes.size() + 4096);
+    for (const auto &[name, key] : std::as_const(order)) {
+        const ImageFacts facts = imageFacts(key);
+        const auto remembered = known.sections.find(key);
+        if (remembered != known.sections.end() && remembered->exists == facts.exists &&
+            remembered->size == facts.size && remembered->modifiedMs == facts.modifiedMs) {
+            text += remembered->text;
+            continue;
+        }
+        const ImageEntry &entryOfKey = *known.metadata.imageEntries.constFind(key);
+        const QString section = generateImageSection(key, entryOfKey.analysis, entryOfKey.exifMetadata, itemWith(facts),
+                                                     entryOfKey.keptExifLines);
+        text += section;
+        if (remembered != known.sections.end()) {
+            // It read back as itself before; only its file lines differ now.
+            *remembered = KnownSection{section, facts.exists, facts.size, facts.modifiedMs};
+        } else {
+            unchecked.append({key, section, facts});
+        }
+    }
+    known.bytes = text.toUtf8();
+    if (const auto error = writeMarkdownBytes(known.bytes, path))
+        return {false, error};
+
+    // What reading the new file gives for each section not yet known to read
+    // back as itself: a section is read alone as it would be in the whole
+    // file (a heading starts afresh, and no line of a section is read as
+    // structure of the document). A section that reads as another entry than
+    // its own leaves nothing remembered; the next save parses the file.
+    for (const Unchecked &section : std::as_const(unchecked)) {
+        const FolderMetadata alone = parseMarkdown(section.text, folder);
+        const auto readBack = alone.imageEntries.constFind(section.key);
+        if (alone.imageEntries.size() != 1 || readBack == alone.imageEntries.cend())
+            return {true, std::nullopt};
+        known.metadata.imageEntries.insert(section.key, *readBack);
+        if (generateImageSection(section.key, readBack->analysis, readBack->exifMetadata, itemWith(section.facts),
+                                 readBack->keptExifLines) == section.text)
+            known.sections.insert(section.key, KnownSection{section.text, section.facts.exists, section.facts.size,
+                                                            section.facts.modifiedMs});
+    }
+    if (m_known.size() >= kRememberedSideFiles)
+        m_known.clear();
+    m_known.insert(path, std::move(known));
+    return {true, std::nullopt};
+}
+
 std::optional<AnalysisResult> MarkdownService::storedAnalysis(const FolderMetadata &metadata, const QString &imagePath)
 {
     const auto entry = metadata.imageEntries.constFind(imagePath);
@@ -136,7 +298,7 @@ QFuture<MarkdownResult<bool>> MarkdownService::saveAnalysis(const QString &image
                                                             const std::optional<FileMetadata> &exif,
                                                             const FileItem &item)
 {
-    return m_executor.submit([=] { return saveAnalysisNow(imagePath, analysis, exif, item); });
+    return m_executor.submit([=, this] { return saveRemembering(imagePath, analysis, exif, item); });
 }
 
 QFuture<bool> MarkdownService::hasAnalysis(const QString &imagePath)

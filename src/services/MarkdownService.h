@@ -23,7 +23,17 @@ template <typename T> struct MarkdownResult
 // A serialised service: every asynchronous operation runs on the service's own
 // worker, one at a time, and a whole read-change-write of saveAnalysis is one
 // call, so units of a batch that finish together never lose each other's
-// entries. Nothing is cached; every operation reads the file anew.
+// entries. Every operation reads the file anew.
+//
+// A batch saves into one side file hundreds of times, and each save writes
+// every entry again. So that a save does not cost a parse and a rewrite of
+// the whole document, the service remembers, per side file, the bytes it
+// last wrote and what reading them gives, with each entry's section text.
+// A save still reads the file: when it holds exactly those bytes, the
+// remembered entries stand in for parsing it, and only sections whose entry
+// or whose image's size or time changed are made anew; anything else (an
+// edit by hand, another writer) is parsed as usual. The file written is
+// byte for byte the one a save from a fresh read would write.
 //
 // The side file is replaced atomically: the new text is written completely to
 // ".index.md.tmp" beside it and renamed over "index.md" in one step, so a
@@ -72,5 +82,31 @@ public:
     static QString folderOf(const QString &imagePath);
 
 private:
+    // An entry's section as last written, with the image's facts it shows.
+    struct KnownSection
+    {
+        QString text;
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+    };
+    // What this service last wrote to one side file.
+    struct KnownSideFile
+    {
+        QByteArray bytes;
+        // What reading `bytes` gives, file facts aside (the writer takes
+        // those from the disk). The entries whose section is remembered read
+        // back as themselves: writing them again gives the same text.
+        FolderMetadata metadata;
+        QHash<QString, KnownSection> sections;
+        QHash<QString, QString> orderNames; // per entry, the name sections are sorted by
+    };
+
+    MarkdownResult<bool> saveRemembering(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
+                                         const std::optional<FileMetadata> &exif, const FileItem &item);
+    static std::optional<QString> writeMarkdownBytes(const QByteArray &bytes, const QString &path);
+
+    // By side file path; touched only on the executor. A few folders at most.
+    QHash<QString, KnownSideFile> m_known;
     SerialExecutor m_executor{QStringLiteral("com.quorvela.markdown")};
 };

@@ -5,17 +5,9 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace {
-
-QDateTime referenceDate(const FileItem &item, const std::optional<FileMetadata> &metadata)
-{
-    if (metadata && metadata->dateTaken && metadata->dateTaken->isValid())
-        return *metadata->dateTaken;
-    if (item.modificationDate.isValid())
-        return item.modificationDate;
-    return QDateTime::currentDateTime();
-}
 
 // The last extension of a file name, without the dot; empty when there is none.
 QString pathExtension(const QString &name)
@@ -34,44 +26,17 @@ QString baseName(const QString &name)
     return name.left(dot);
 }
 
-QString value(TemplateVariable variable, const QDate &date, const QDateTime &reference, const FileItem &item,
-              const std::optional<FileMetadata> &metadata, int counter)
+// printf's "%0*d", without its cost for the common non-negative case.
+void appendPadded(QString &out, qint64 value, int width)
 {
-    const QString unknown = QStringLiteral("Unknown");
-    const QString fileName = QFileInfo(item.path).fileName();
-    switch (variable) {
-    case TemplateVariable::year:
-        return QString::asprintf("%04d", date.year());
-    case TemplateVariable::month:
-        return QString::asprintf("%02d", date.month());
-    case TemplateVariable::day:
-        return QString::asprintf("%02d", date.day());
-    case TemplateVariable::date:
-        return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
-    case TemplateVariable::timestamp:
-        // Whole seconds, the fraction dropped toward zero.
-        return QString::number(reference.toMSecsSinceEpoch() / 1000);
-    case TemplateVariable::original:
-        return baseName(fileName);
-    case TemplateVariable::counter:
-        return QString::asprintf("%03d", counter);
-    case TemplateVariable::extension:
-        return pathExtension(fileName).toLower();
-    case TemplateVariable::camera:
-        if (!metadata || !metadata->cameraModel)
-            return unknown;
-        return QString(*metadata->cameraModel).replace(u' ', u'_');
-    case TemplateVariable::iso:
-        return metadata && metadata->iso ? QString::number(*metadata->iso) : unknown;
-    case TemplateVariable::aperture:
-        return metadata && metadata->aperture ? QString::asprintf("f%.1f", *metadata->aperture) : unknown;
-    case TemplateVariable::focalLength:
-        if (!metadata || !metadata->focalLength || !std::isfinite(*metadata->focalLength) ||
-            std::abs(*metadata->focalLength) >= 9.2e18)
-            return unknown;
-        return QString::number(qint64(std::trunc(*metadata->focalLength))) + QStringLiteral("mm");
+    if (value < 0) {
+        out += QString::asprintf("%0*lld", width, static_cast<long long>(value));
+        return;
     }
-    return {};
+    const QString digits = QString::number(value);
+    for (qsizetype i = digits.size(); i < width; ++i)
+        out += u'0';
+    out += digits;
 }
 
 } // namespace
@@ -88,14 +53,10 @@ QString TemplateProcessor::sanitizedValue(const QString &value)
     return result;
 }
 
-QString TemplateProcessor::process(const QString &pattern, const FileItem &fileItem,
-                                   const std::optional<FileMetadata> &metadata, int counter, bool appendExtension) const
+TemplateProcessor::CompiledPattern TemplateProcessor::compile(const QString &pattern)
 {
-    const QDateTime reference = referenceDate(fileItem, metadata);
-    const QDate date = reference.toLocalTime().date();
-
-    QString result;
-    result.reserve(pattern.size() + 32);
+    CompiledPattern compiled;
+    QString literal;
     qsizetype position = 0;
     while (position < pattern.size()) {
         const qsizetype open = pattern.indexOf(u'{', position);
@@ -108,20 +69,126 @@ QString TemplateProcessor::process(const QString &pattern, const FileItem &fileI
             templateVariableFromRawValue(pattern.mid(open + 1, close - open - 1));
         if (!variable) {
             // Not a token: keep the brace and look for one starting after it.
-            result += pattern.mid(position, open + 1 - position);
+            literal += QStringView(pattern).mid(position, open + 1 - position);
             position = open + 1;
             continue;
         }
-        result += pattern.mid(position, open - position);
-        result += sanitizedValue(value(*variable, date, reference, fileItem, metadata, counter));
+        literal += QStringView(pattern).mid(position, open - position);
+        if (!literal.isEmpty())
+            compiled.segments.append({std::exchange(literal, QString()), std::nullopt});
+        compiled.segments.append({QString(), variable});
         position = close + 1;
     }
-    result += pattern.mid(position);
+    literal += QStringView(pattern).mid(position);
+    if (!literal.isEmpty())
+        compiled.segments.append({literal, std::nullopt});
+    return compiled;
+}
 
-    if (appendExtension && !result.contains(u'.')) {
-        const QString extension = pathExtension(QFileInfo(fileItem.path).fileName());
-        if (!extension.isEmpty())
-            result += u'.' + sanitizedValue(extension.toLower());
+TemplateProcessor::FileInputs TemplateProcessor::inputsFor(const FileItem &fileItem,
+                                                           const std::optional<FileMetadata> &metadata)
+{
+    FileInputs inputs;
+    const QString fileName = QFileInfo(fileItem.path).fileName();
+    inputs.original = sanitizedValue(baseName(fileName));
+    inputs.extension = sanitizedValue(pathExtension(fileName).toLower());
+
+    const QString unknown = QStringLiteral("Unknown");
+    inputs.camera = metadata && metadata->cameraModel
+                        ? sanitizedValue(QString(*metadata->cameraModel).replace(u' ', u'_'))
+                        : unknown;
+    inputs.iso = metadata && metadata->iso ? QString::number(*metadata->iso) : unknown;
+    inputs.aperture =
+        metadata && metadata->aperture ? sanitizedValue(QString::asprintf("f%.1f", *metadata->aperture)) : unknown;
+    if (!metadata || !metadata->focalLength || !std::isfinite(*metadata->focalLength) ||
+        std::abs(*metadata->focalLength) >= 9.2e18)
+        inputs.focalLength = unknown;
+    else
+        inputs.focalLength = QString::number(qint64(std::trunc(*metadata->focalLength))) + QStringLiteral("mm");
+
+    // The capture time, else the file's modification time; with neither,
+    // the time of each expansion.
+    QDateTime reference;
+    if (metadata && metadata->dateTaken && metadata->dateTaken->isValid())
+        reference = *metadata->dateTaken;
+    else if (fileItem.modificationDate.isValid())
+        reference = fileItem.modificationDate;
+    if (reference.isValid()) {
+        inputs.hasReference = true;
+        inputs.date = reference.toLocalTime().date();
+        inputs.referenceSeconds = reference.toMSecsSinceEpoch() / 1000; // the fraction dropped toward zero
     }
+    return inputs;
+}
+
+QString TemplateProcessor::expand(const CompiledPattern &pattern, const FileInputs &inputs, int counter,
+                                  bool appendExtension)
+{
+    QDate date = inputs.date;
+    qint64 seconds = inputs.referenceSeconds;
+    if (!inputs.hasReference) {
+        const QDateTime now = QDateTime::currentDateTime();
+        date = now.toLocalTime().date();
+        seconds = now.toMSecsSinceEpoch() / 1000;
+    }
+
+    QString result;
+    result.reserve(64);
+    for (const CompiledPattern::Segment &segment : pattern.segments) {
+        if (!segment.variable) {
+            result += segment.literal;
+            continue;
+        }
+        switch (*segment.variable) {
+        case TemplateVariable::year:
+            appendPadded(result, date.year(), 4);
+            break;
+        case TemplateVariable::month:
+            appendPadded(result, date.month(), 2);
+            break;
+        case TemplateVariable::day:
+            appendPadded(result, date.day(), 2);
+            break;
+        case TemplateVariable::date:
+            appendPadded(result, date.year(), 4);
+            result += u'-';
+            appendPadded(result, date.month(), 2);
+            result += u'-';
+            appendPadded(result, date.day(), 2);
+            break;
+        case TemplateVariable::timestamp:
+            result += QString::number(seconds);
+            break;
+        case TemplateVariable::original:
+            result += inputs.original;
+            break;
+        case TemplateVariable::counter:
+            appendPadded(result, counter, 3);
+            break;
+        case TemplateVariable::extension:
+            result += inputs.extension;
+            break;
+        case TemplateVariable::camera:
+            result += inputs.camera;
+            break;
+        case TemplateVariable::iso:
+            result += inputs.iso;
+            break;
+        case TemplateVariable::aperture:
+            result += inputs.aperture;
+            break;
+        case TemplateVariable::focalLength:
+            result += inputs.focalLength;
+            break;
+        }
+    }
+    if (appendExtension && !inputs.extension.isEmpty() && !result.contains(u'.'))
+        result += u'.' + inputs.extension;
     return result;
+}
+
+QString TemplateProcessor::process(const QString &pattern, const FileItem &fileItem,
+                                   const std::optional<FileMetadata> &metadata, int counter, bool appendExtension) const
+{
+    return expand(compile(pattern), inputsFor(fileItem, metadata), counter, appendExtension);
 }

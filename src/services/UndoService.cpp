@@ -4,6 +4,7 @@
 #include "platform/LogError.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
+#include "platform/Trash.h"
 #include "utilities/Uuid.h"
 
 #include <QFile>
@@ -161,10 +162,10 @@ std::optional<UndoService::Failure> UndoService::performUndo(const UndoableOpera
         for (const QString &copy : destinations) {
             if (!FileTransfer::exists(copy))
                 continue;
-            QFile file(copy);
-            if (!file.moveToTrash())
-                return Failure{std::nullopt, FileSystemError::systemText(file.errorString(), copy,
-                                                                         QStringLiteral("moved to the Trash"))};
+            QString errorText;
+            if (!Trash::moveToTrash(copy, nullptr, &errorText))
+                return Failure{std::nullopt,
+                               FileSystemError::systemText(errorText, copy, QStringLiteral("moved to the Trash"))};
         }
         return std::nullopt;
     case UndoableOperation::OperationType::move:

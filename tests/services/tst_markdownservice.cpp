@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 QDateTime minute(const QDateTime &time)
 {
@@ -314,6 +316,73 @@ private Q_SLOTS:
                                                  afterDelete.indexOf("## b.jpg") - afterDelete.indexOf("## a.jpg"));
         QVERIFY(aSection.contains("- **Size**: 0 bytes"));
         QVERIFY(!aSection.contains("**Modified**"));
+    }
+
+    // A service remembers what it last wrote, so that a batch's saves do not
+    // parse and rewrite every entry each time. The file it writes must be,
+    // byte for byte, the one a save from a fresh read writes, whatever
+    // happened in the folder in between: entries whose text does not read
+    // back as written, images changed on disk, the side file edited by hand.
+    void rememberedSavesWriteWhatFreshSavesWrite()
+    {
+        QTemporaryDir dir;
+        const QString side = dir.filePath("index.md");
+        const QString a = TestFiles::createFile(dir.filePath("a.jpg"), "aaaa");
+        const QString b = TestFiles::createFile(dir.filePath("B.jpg"), "bb");
+        const QString c = TestFiles::createFile(dir.filePath("c.jpg"), "c");
+        const QString odd = TestFiles::createFile(dir.filePath("odd\nname.jpg"), "o");
+        auto put = [&side](const QByteArray &bytes) {
+            QFile file(side);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        };
+        // The time of the save is the one line allowed to differ.
+        auto withoutTime = [](const QByteArray &text) {
+            QList<QByteArray> lines = text.split('\n');
+            lines.removeIf([](const QByteArray &line) { return line.startsWith("Last updated:"); });
+            return lines.join('\n');
+        };
+        struct Step
+        {
+            QString image;
+            AnalysisResult result;
+            std::optional<FileMetadata> facts;
+            std::function<void()> before;
+        };
+        const QList<Step> steps{
+            {a, analysis("First.", {"one"}), camera(), {}},
+            {b,
+             analysis("Two lines\n\n# not a heading\n- not a tag\n  indented  ", {"two", " spaced "}),
+             std::nullopt,
+             {}},
+            {a, analysis("Again.", {}), camera(),
+             [&] { TestFiles::createFile(b, "bbbbbbbbbbbb", QDateTime(QDate(2025, 1, 2), QTime(3, 4))); }},
+            {c, analysis("", {"empty"}), std::nullopt,
+             [&] { put(TestFiles::readAll(side).replace("\n", "\r\n").replace("## B.jpg", "## B.jpg  ")); }},
+            {b, analysis("After.", {"x"}), std::nullopt, [&] { QFile::remove(c); }},
+            {odd, analysis("Odd.", {}), std::nullopt, {}},
+            {c, analysis("Back.", {"y"}), camera(), [&] { TestFiles::createFile(c, "cc"); }},
+            {a, analysis("Last.", {"z"}), std::nullopt, {}},
+        };
+        MarkdownService service;
+        for (const Step &step : steps) {
+            if (step.before)
+                step.before();
+            const bool existed = QFile::exists(side);
+            const QByteArray before = existed ? TestFiles::readAll(side) : QByteArray();
+            QVERIFY(service.saveAnalysis(step.image, step.result, step.facts, FileItem(step.image)).result().ok());
+            const QByteArray remembered = TestFiles::readAll(side);
+
+            if (existed)
+                put(before);
+            else
+                QVERIFY(QFile::remove(side));
+            QVERIFY(MarkdownService::saveAnalysisNow(step.image, step.result, step.facts, FileItem(step.image)).ok());
+            QCOMPARE(withoutTime(remembered), withoutTime(TestFiles::readAll(side)));
+            put(remembered); // as the service left it, so the next save may use what it remembers
+        }
+        QCOMPARE(TestFiles::entryNames(dir.path()),
+                 (QStringList{"B.jpg", "a.jpg", "c.jpg", "index.md", "odd\nname.jpg"}));
     }
 
     void unreadableOrUnwritableSideFilesAreLeftAlone()

@@ -105,6 +105,18 @@ private Q_SLOTS:
         QVERIFY(m_service.generateRenamePreviews({file("n.jpg")}, pattern("taken"), {}).at(0).hasConflict);
     }
 
+    // Every run looks at the folder as it is then: a name taken or freed
+    // between two runs (one keystroke and the next) is seen by the second.
+    void eachRunSeesTheFolderAsItIsThen()
+    {
+        const QList<FileItem> items{file("a.jpg")};
+        QVERIFY(!m_service.generateRenamePreviews(items, pattern("b"), {}).at(0).hasConflict);
+        const QString taken = TestFiles::createFile(path("b.jpg"));
+        QVERIFY(m_service.generateRenamePreviews(items, pattern("b"), {}).at(0).hasConflict);
+        QVERIFY(QFile::remove(taken));
+        QVERIFY(!m_service.generateRenamePreviews(items, pattern("b"), {}).at(0).hasConflict);
+    }
+
     // Names that are no usable file names are conflicts, so Apply stays off.
     void unusableNamesAreConflicts_data()
     {

@@ -7,8 +7,20 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 void RenamePreviewListModel::setPreviews(const QList<FileSystemService::RenamePreview> &previews)
 {
+    // A new pattern over the same files changes the rows' text only: the
+    // list keeps its scroll position and repaints the rows it shows.
+    const bool sameFiles = !previews.isEmpty() && previews.size() == m_previews.size() &&
+                           std::equal(previews.cbegin(), previews.cend(), m_previews.cbegin(),
+                                      [](const auto &a, const auto &b) { return a.original.path == b.original.path; });
+    if (sameFiles) {
+        m_previews = previews;
+        Q_EMIT dataChanged(index(0), index(int(m_previews.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_previews = previews;
     endResetModel();

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 // The rename sheet's preview rows as a list model, so that ten thousand
-// files cost one model reset per keystroke, not ten thousand widgets.
+// files cost one change notice per keystroke, not ten thousand widgets.
 class RenamePreviewListModel : public QAbstractListModel
 {
     Q_OBJECT
