@@ -88,6 +88,20 @@ bool writeAll(int fd, const QByteArray &data)
     }
     return true;
 }
+// The entry a save writes for one image: the answer, its facts and the file's
+// name, size and modification time as they are now.
+ImageEntry imageEntry(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
+                      const std::optional<FileMetadata> &exif, const FileItem &item)
+{
+    ImageEntry entry;
+    entry.analysis = analysis;
+    entry.exifMetadata = exif;
+    entry.fileInfo = FileInfo{
+        imagePath.section(QLatin1Char('/'), -1), item.size,
+        item.modificationDate.isValid() ? std::optional<QDateTime>(item.modificationDate) : std::nullopt, std::nullopt};
+    return entry;
+}
+
 } // namespace
 
 MarkdownService::MarkdownService() = default;
@@ -162,12 +176,7 @@ MarkdownResult<bool> MarkdownService::saveAnalysisNow(const QString &imagePath,
     if (!loaded.ok())
         return {false, loaded.error};
     FolderMetadata metadata = loaded.value.value_or(FolderMetadata{});
-    ImageEntry entry;
-    entry.analysis = analysis;
-    entry.exifMetadata = exif;
-    entry.fileInfo = FileInfo{
-        imagePath.section(QLatin1Char('/'), -1), item.size,
-        item.modificationDate.isValid() ? std::optional<QDateTime>(item.modificationDate) : std::nullopt, std::nullopt};
+    const ImageEntry entry = imageEntry(imagePath, analysis, exif, item);
     metadata.imageEntries.insert(imagePath, entry);
     metadata.lastUpdated = QDateTime::currentDateTime();
     if (const auto error = writeMarkdown(generateMarkdown(metadata), sideFilePath(folder)))
@@ -202,12 +211,7 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
         known.metadata = parseMarkdown(text.value, folder);
     }
 
-    ImageEntry entry;
-    entry.analysis = analysis;
-    entry.exifMetadata = exif;
-    entry.fileInfo = FileInfo{
-        imagePath.section(QLatin1Char('/'), -1), item.size,
-        item.modificationDate.isValid() ? std::optional<QDateTime>(item.modificationDate) : std::nullopt, std::nullopt};
+    const ImageEntry entry = imageEntry(imagePath, analysis, exif, item);
     known.metadata.imageEntries.insert(imagePath, entry);
     known.sections.remove(imagePath);
     known.metadata.lastUpdated = QDateTime::currentDateTime();
