@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ExifToolService.h"
+#include "support/FakeExifToolScript.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -18,47 +19,7 @@ public:
     {
         QDir(m_dir).removeRecursively();
         QDir().mkpath(m_dir);
-        m_program = TestFiles::createFile(m_dir + "/exiftool", R"PL(#!/usr/bin/perl
-use strict;
-use warnings;
-use File::Basename;
-my $dir = dirname($0);
-sub slurp { open(my $h, '<:raw', $_[0]) or return undef; local $/; my $c = <$h>; close $h; return $c; }
-sub spit { open(my $h, '>:raw', $_[0]) or die; print $h $_[1]; close $h; }
-sub command {
-    my $n = (slurp("$dir/count") // 0) + 1;
-    spit("$dir/count", "$n\n");
-    spit("$dir/argv-$n", join('', map { "$_\0" } @_));
-    print slurp("$dir/stdout") if -e "$dir/stdout";
-    print STDERR slurp("$dir/stderr") if -e "$dir/stderr";
-    my $status = slurp("$dir/status");
-    return defined $status ? $status + 0 : 0;
-}
-binmode STDIN; binmode STDOUT; binmode STDERR;
-$| = 1;
-exit command(@ARGV) unless join(' ', @ARGV) eq '-stay_open True -@ -';
-my @args;
-while (defined(my $line = <STDIN>)) {
-    chomp $line;
-    if ($line =~ /^-execute(\d*)$/) {
-        my ($id, $echo3, $echo4, @own) = ($1);
-        while (@args) {
-            my $arg = shift @args;
-            if ($arg eq '-echo3') { $echo3 = shift @args; }
-            elsif ($arg eq '-echo4') { $echo4 = shift @args; }
-            else { push @own, $arg; }
-        }
-        my $status = command(@own);
-        print "$echo3\n" if defined $echo3;
-        print "{ready$id}\n";
-        if (defined $echo4) { $echo4 =~ s/\$\{status\}/$status/g; print STDERR "$echo4\n"; }
-    } elsif ($line eq '-stay_open') {
-        exit 0;
-    } else {
-        push @args, $line;
-    }
-}
-)PL");
+        m_program = TestFiles::createFile(m_dir + "/exiftool", fakeExifToolScript);
         QFile::setPermissions(m_program, QFile::permissions(m_program) | QFile::ExeOwner);
     }
 

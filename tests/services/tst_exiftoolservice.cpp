@@ -1,6 +1,7 @@
 #include "platform/LogSink.h"
 #include "services/ExifToolArgFile.h"
 #include "services/ExifToolService.h"
+#include "support/FakeExifToolScript.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -12,70 +13,6 @@
 #include <time.h>
 
 namespace {
-
-// A stand-in for exiftool that records each command's arguments (NUL-
-// separated, one file per command) and how it came (as a process of its own,
-// or to the kept process through "-stay_open True -@ -"), and answers with the
-// canned stdout, stderr and status found beside it; a write
-// ("-overwrite_original" first) reports one file updated unless another
-// answer for writes is given. "hang" makes a command never end, "crash" makes
-// it print the file's text to stderr and die by SIGKILL. The kept process
-// answers like exiftool (-echo3 text, "{readyN}", -echo4 text with
-// "${status}") and notes in "stopped" how it was asked to quit.
-const char *fakeScript = R"PL(#!/usr/bin/perl
-use strict;
-use warnings;
-use File::Basename;
-my $dir = dirname($0);
-sub slurp { open(my $h, '<:raw', $_[0]) or return undef; local $/; my $c = <$h>; close $h; return $c; }
-sub spit { open(my $h, '>:raw', $_[0]) or die; print $h $_[1]; close $h; }
-sub command {
-    my ($how, @args) = @_;
-    my $n = (slurp("$dir/count") // 0) + 1;
-    spit("$dir/count", "$n\n");
-    spit("$dir/argv-$n", join('', map { "$_\0" } @args));
-    spit("$dir/how-$n", $how);
-    sleep 600 if -e "$dir/hang";
-    if (-e "$dir/crash") { print STDERR slurp("$dir/crash"); kill 'KILL', $$; }
-    if (@args && $args[0] eq '-overwrite_original') {
-        print(-e "$dir/writeout" ? slurp("$dir/writeout") : "    1 image files updated\n");
-    } elsif (-e "$dir/stdout") {
-        print slurp("$dir/stdout");
-    }
-    print STDERR slurp("$dir/stderr") if -e "$dir/stderr";
-    my $status = slurp("$dir/status");
-    return defined $status ? $status + 0 : 0;
-}
-binmode STDIN; binmode STDOUT; binmode STDERR;
-$| = 1;
-if (join(' ', @ARGV) eq '-stay_open True -@ -') {
-    my @args;
-    while (defined(my $line = <STDIN>)) {
-        chomp $line;
-        if ($line =~ /^-execute(\d*)$/) {
-            my ($id, $echo3, $echo4, @own) = ($1);
-            while (@args) {
-                my $arg = shift @args;
-                if ($arg eq '-echo3') { $echo3 = shift @args; }
-                elsif ($arg eq '-echo4') { $echo4 = shift @args; }
-                else { push @own, $arg; }
-            }
-            my $status = command('kept', @own);
-            print "$echo3\n" if defined $echo3;
-            print "{ready$id}\n";
-            if (defined $echo4) { $echo4 =~ s/\$\{status\}/$status/g; print STDERR "$echo4\n"; }
-        } elsif ($line eq '-stay_open') {
-            my $flag = <STDIN>;
-            spit("$dir/stopped", $flag // '');
-            exit 0;
-        } else {
-            push @args, $line;
-        }
-    }
-    exit 0;
-}
-exit command('own', @ARGV);
-)PL";
 
 template <typename T> T await(QFuture<T> future)
 {
@@ -118,7 +55,8 @@ private:
     {
         QDir(m_fakeDir).removeRecursively();
         QDir().mkpath(m_fakeDir);
-        m_fake = TestFiles::createFile(m_fakeDir + "/exiftool", fakeScript);
+        m_fake = TestFiles::createFile(m_fakeDir + "/exiftool", fakeExifToolScript);
+        TestFiles::createFile(m_fakeDir + "/updates", "");
         QFile::setPermissions(m_fake, QFile::permissions(m_fake) | QFile::ExeOwner);
     }
     void setFakeAnswer(const QByteArray &stdoutText, int status = 0, const QByteArray &stderrText = {})
