@@ -87,14 +87,8 @@ private:
 
     QString folder(const QString &name, const QStringList &files)
     {
-        const QString path = TestFiles::createFolder(m_dir.filePath(name));
-        for (const QString &file : files) {
-            if (file.endsWith(u'/'))
-                TestFiles::createFolder(path + u'/' + file.chopped(1));
-            else
-                TestFiles::createFile(path + u'/' + file, file.toUtf8());
-        }
-        return path;
+        return TestFiles::createFolderWith(m_dir.filePath(name), files,
+                                           [](const QString &file) { return file.toUtf8(); });
     }
 
     void open(Pane &pane, const QString &path)

@@ -37,3 +37,16 @@ QStringList TestFiles::entryNames(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
+
+QString TestFiles::createFolderWith(const QString &path, const QStringList &entries,
+                                    const std::function<QByteArray(const QString &name)> &contents)
+{
+    const QString folder = createFolder(path);
+    for (const QString &entry : entries) {
+        if (entry.endsWith(u'/'))
+            createFolder(folder + u'/' + entry.chopped(1));
+        else
+            createFile(folder + u'/' + entry, contents(entry));
+    }
+    return folder;
+}

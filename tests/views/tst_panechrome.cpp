@@ -54,14 +54,8 @@ private:
 
     QString folder(const QString &name, const QStringList &files)
     {
-        const QString path = TestFiles::createFolder(m_dir.filePath(name));
-        for (const QString &file : files) {
-            if (file.endsWith(u'/'))
-                TestFiles::createFolder(path + u'/' + file.chopped(1));
-            else
-                TestFiles::createFile(path + u'/' + file, QByteArray(1500, 'x'));
-        }
-        return path;
+        return TestFiles::createFolderWith(m_dir.filePath(name), files,
+                                           [](const QString &) { return QByteArray(1500, 'x'); });
     }
 
 private Q_SLOTS:
