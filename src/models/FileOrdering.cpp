@@ -1,11 +1,14 @@
 #include "models/FileOrdering.h"
 
+#include "utilities/ParallelRuns.h"
+
 #include <QCollator>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -194,52 +197,123 @@ struct AsciiKeyed
     }
 };
 
-// The order by ASCII keys; nothing when one of the names has none.
-std::optional<std::vector<qsizetype>> asciiOrder(const std::vector<bool> &isFolder, const QList<QString> &names)
+// The names of one run with their keys, sorted; the keys are views into
+// `buffer`.
+struct KeyedRun
 {
-    if (names.size() < asciiKeysFrom || !asciiNameKeys().usable())
-        return std::nullopt;
     std::string buffer;
-    buffer.reserve(size_t(names.size()) * 16);
-    std::vector<size_t> ends;
-    ends.reserve(size_t(names.size()));
-    for (const QString &name : names) {
-        if (!asciiNameKeys().append(name, buffer))
-            return std::nullopt;
-        ends.push_back(buffer.size());
-    }
     std::vector<AsciiKeyed> keyed;
-    keyed.reserve(ends.size());
+};
+
+// Keys and sorts names [begin, end) with `keys` (read by the caller's thread
+// from its collator, so every run orders by one locale); false when one of
+// the names has no key.
+template <typename Name>
+bool keyAndSort(const AsciiNameKeys &keys, const std::vector<bool> &isFolder, const QList<Name> &names, qsizetype begin,
+                qsizetype end, KeyedRun &run)
+{
+    run.buffer.reserve(size_t(end - begin) * 16);
+    std::vector<size_t> ends;
+    ends.reserve(size_t(end - begin));
+    for (qsizetype i = begin; i < end; ++i) {
+        if (!keys.append(names[i], run.buffer))
+            return false;
+        ends.push_back(run.buffer.size());
+    }
+    run.keyed.reserve(ends.size());
     size_t start = 0;
     for (size_t i = 0; i < ends.size(); ++i) {
-        const std::string_view key(buffer.data() + start, ends[i] - start);
+        const std::string_view key(run.buffer.data() + start, ends[i] - start);
         // Big-endian, zero-padded: numbers order as the bytes do (no key
         // byte is zero, so a shorter key's padding orders it first).
         quint64 head = 0;
         for (size_t b = 0; b < 8; ++b)
             head = (head << 8) | (b < key.size() ? uchar(key[b]) : 0);
-        keyed.push_back({head, key, qsizetype(i), isFolder[i]});
+        const qsizetype index = begin + qsizetype(i);
+        run.keyed.push_back({head, key, index, isFolder[size_t(index)]});
         start = ends[i];
     }
-    std::sort(keyed.begin(), keyed.end());
+    std::sort(run.keyed.begin(), run.keyed.end());
+    return true;
+}
+
+// Below this many names one thread keys and sorts them all.
+constexpr qsizetype parallelKeysFrom = 8192;
+
+// The order by ASCII keys; nothing when one of the names has none. A long
+// list is keyed and sorted in runs at once and the runs merged.
+template <typename Name>
+std::optional<std::vector<qsizetype>> asciiOrder(const std::vector<bool> &isFolder, const QList<Name> &names)
+{
+    const AsciiNameKeys &keys = asciiNameKeys();
+    if (names.size() < asciiKeysFrom || !keys.usable())
+        return std::nullopt;
+    const int runs = names.size() < parallelKeysFrom ? 1 : ParallelRuns::runsFor(names.size(), parallelKeysFrom / 2);
+    std::vector<KeyedRun> sorted(static_cast<size_t>(runs));
+    std::vector<char> keyed(static_cast<size_t>(runs), 0);
+    ParallelRuns::forEachRun(names.size(), runs, [&](int run, qsizetype begin, qsizetype end) {
+        keyed[size_t(run)] = keyAndSort(keys, isFolder, names, begin, end, sorted[size_t(run)]);
+    });
+    if (std::find(keyed.begin(), keyed.end(), 0) != keyed.end())
+        return std::nullopt;
     std::vector<qsizetype> order;
-    order.reserve(keyed.size());
-    for (const AsciiKeyed &entry : keyed)
-        order.push_back(entry.index);
+    order.reserve(size_t(names.size()));
+    if (runs == 1) {
+        for (const AsciiKeyed &entry : sorted[0].keyed)
+            order.push_back(entry.index);
+        return order;
+    }
+    // A merge of a few runs: the smallest head of the runs goes next. Ties
+    // go by index, so the order is stable across runs too.
+    std::vector<size_t> next(sorted.size(), 0);
+    for (;;) {
+        const AsciiKeyed *least = nullptr;
+        size_t leastRun = 0;
+        for (size_t run = 0; run < sorted.size(); ++run) {
+            if (next[run] == sorted[run].keyed.size())
+                continue;
+            const AsciiKeyed &candidate = sorted[run].keyed[next[run]];
+            if (!least || candidate < *least) {
+                least = &candidate;
+                leastRun = run;
+            }
+        }
+        if (!least)
+            break;
+        order.push_back(least->index);
+        ++next[leastRun];
+    }
     return order;
 }
 } // namespace
 
-std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QString> &names)
+namespace {
+template <typename Name>
+std::vector<qsizetype> folderFirstOrderOf(const std::vector<bool> &isFolder, const QList<Name> &names)
 {
     if (std::optional<std::vector<qsizetype>> order = asciiOrder(isFolder, names))
         return std::move(*order);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        keys.push_back(nameSortKey(name));
+    for (const Name &name : names) {
+        if constexpr (std::is_same_v<Name, QString>)
+            keys.push_back(nameSortKey(name));
+        else
+            keys.push_back(nameSortKey(name.toString()));
+    }
     return stableOrder(isFolder,
                        [&](qsizetype x, qsizetype y) { return keys[size_t(x)].compare(keys[size_t(y)]) < 0; });
+}
+} // namespace
+
+std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QString> &names)
+{
+    return folderFirstOrderOf(isFolder, names);
+}
+
+std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QStringView> &names)
+{
+    return folderFirstOrderOf(isFolder, names);
 }
 
 int compareNames(const QString &a, const QString &b)

@@ -28,6 +28,8 @@ QList<FileItem> sortFoldersFirst(QList<FileItem> &&items);
 // that give the collator's order (checked against the collator once per
 // thread; when they would differ, every name goes through the collator).
 std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QString> &names);
+// The same for names held elsewhere (views must outlive the call).
+std::vector<qsizetype> folderFirstNameOrder(const std::vector<bool> &isFolder, const QList<QStringView> &names);
 
 // Stable sort of any list with folders first, then name order, where
 // `isFolder(item)` and `nameOf(item)` say what each element is. Each name is

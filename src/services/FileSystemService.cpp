@@ -7,6 +7,7 @@
 #include "platform/FileTransfer.h"
 #include "platform/LogError.h"
 #include "platform/Trash.h"
+#include "services/FolderReader.h"
 #include "utilities/Uuid.h"
 
 #include <QDir>
@@ -306,6 +307,12 @@ FileResult<QString> FileSystemService::createFolder(const QString &parent, const
 
 FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &folder, EntryKinds kinds)
 {
+    return readFolder(folder, kinds, {});
+}
+
+FileResult<QList<FileItem>> FileSystemService::readFolder(const QString &folder, EntryKinds kinds,
+                                                          const std::function<bool(const FileItem &)> &keepItem)
+{
     // Read with one readdir pass and one stat per entry, relative to the
     // folder's descriptor. QFileInfo would cost as much again: it stats by
     // full path and turns each date into local time through tzset(), which
@@ -313,66 +320,27 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
     // turned into a local time only where it is shown.
     FileResult<QList<FileItem>> result;
     const QString path = cleanAbsolute(folder);
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir) {
-        result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
-        return result;
+    // Pipes, sockets and devices are no files to show or to read a picture
+    // from (opening a pipe blocks), nor are entries that cannot be read.
+    const auto keepEntry = [kinds](bool readable, mode_t mode) {
+        return kinds == EntryKinds::all || (readable && (S_ISDIR(mode) || S_ISREG(mode)));
+    };
+    int errorNumber = 0;
+    result.value = FolderReader::read(path, keepEntry, keepItem, &errorNumber);
+    if (errorNumber != 0) {
+        result.value.clear();
+        result.error = FileSystemError::system(errorNumber, path, QStringLiteral("listed"));
     }
-    const int fd = ::dirfd(dir);
-    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
-    QList<FileItem> items;
-    // Room for about as many entries as the folder's own size suggests (a
-    // directory entry takes some 24 to 40 bytes), so a large folder's list is
-    // not grown and moved a dozen times.
-    struct stat folderStat;
-    if (::fstat(fd, &folderStat) == 0 && folderStat.st_size > 0)
-        items.reserve(qsizetype(std::min<off_t>(folderStat.st_size / 24, 1 << 20)));
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0)
-                result.error = FileSystemError::system(errno, path, QStringLiteral("listed"));
-            break;
-        }
-        // Hidden entries (and "." and "..") are never listed.
-        if (entry->d_name[0] == '.')
-            continue;
-        // Links are followed, as for any file the user opens. An entry whose
-        // attributes cannot be read (a link that leads nowhere, an entry gone
-        // since the read) gets the defaults: no folder, size 0, no date.
-        struct stat st;
-        const bool readable = ::fstatat(fd, entry->d_name, &st, 0) == 0;
-        const bool isFolder = readable && S_ISDIR(st.st_mode);
-        // Pipes, sockets and devices are no files to show or to read a picture
-        // from (opening a pipe blocks), nor are entries that cannot be read.
-        if (kinds == EntryKinds::foldersAndFiles && !(isFolder || (readable && S_ISREG(st.st_mode))))
-            continue;
-        FileItem item;
-        item.id = makeUuid();
-        item.name = FileNames::decode(entry->d_name);
-        item.path = prefix + item.name;
-        item.isDirectory = isFolder;
-        if (readable) {
-            item.size = isFolder ? 0 : qint64(st.st_size);
-            item.modificationDate = FileTime::fromTimespec(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        }
-        item.fileType = detectFileType(item.name, item.isDirectory);
-        items.append(std::move(item));
-    }
-    ::closedir(dir);
-    if (!result.error)
-        result.value = std::move(items);
     return result;
 }
 
 FileResult<QList<FileItem>> FileSystemService::listDirectory(const QString &folder, FileTypeFilter filter) const
 {
-    FileResult<QList<FileItem>> result = readDirectory(folder, EntryKinds::foldersAndFiles);
+    // Filtered as the items are made, by the threads that make them.
+    FileResult<QList<FileItem>> result = readFolder(folder, EntryKinds::foldersAndFiles,
+                                                    [filter](const FileItem &item) { return matches(filter, item); });
     if (result.error)
         return result;
-    // Filtered in place: with every entry shown, nothing is moved.
-    result.value.removeIf([filter](const FileItem &item) { return !matches(filter, item); });
     result.value = sortFoldersFirst(std::move(result.value));
     return result;
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <functional>
 
 #include <optional>
 
@@ -167,6 +168,8 @@ private:
     // Two workers: one pane's slow folder (a network mount) does not hold up
     // the other pane's listing.
     mutable QThreadPool m_listingPool;
+    static FileResult<QList<FileItem>> readFolder(const QString &folder, EntryKinds kinds,
+                                                  const std::function<bool(const FileItem &)> &keepItem);
     TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
                                  bool isMove);
 };

@@ -32,6 +32,13 @@ QStringView baseNameView(const QString &fileName)
     return dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot);
 }
 
+// What DisplayItem::displayName gives for a pair with this photo, as a view.
+QStringView pairDisplayName(const QString &photoName)
+{
+    const qsizetype dot = photoName.lastIndexOf(u'.');
+    return dot > 0 ? QStringView(photoName).left(dot) : QStringView(photoName);
+}
+
 bool isFolderItem(const DisplayItem &item)
 {
     const FileItem *single = item.singleItem();
@@ -134,16 +141,39 @@ QList<DisplayItem> PairingService::createDisplayItems(const QList<FileItem> &ite
             result.append(DisplayItem::single(item));
         return result;
     }
+    // Each cell is planned as the index of its item (the photo for a pair)
+    // and of its RAW file (-1 for a single item), ordered by its display
+    // name as a view into the item's name, and only then made: every cell
+    // is built once, in place, and no display name is made as a string.
+    struct Cell
+    {
+        qsizetype item;
+        qsizetype raw;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(size_t(items.size()));
     std::vector<bool> paired(size_t(items.size()), false);
     for (const auto &[photo, raw] : pairIndices(items)) {
-        result.append(DisplayItem::pair(FilePair{makeUuid(), items[photo], items[raw]}));
+        cells.push_back({photo, raw});
         paired[size_t(photo)] = true;
         paired[size_t(raw)] = true;
     }
     for (qsizetype i = 0; i < items.size(); ++i)
         if (!paired[size_t(i)])
-            result.append(DisplayItem::single(items[i]));
-    sortDisplayItems(result);
+            cells.push_back({i, -1});
+    std::vector<bool> isFolder(cells.size());
+    QList<QStringView> names;
+    names.reserve(qsizetype(cells.size()));
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const FileItem &item = items[cells[c].item];
+        isFolder[c] = cells[c].raw < 0 && item.isDirectory;
+        names.append(cells[c].raw < 0 ? QStringView(item.name) : pairDisplayName(item.name));
+    }
+    for (const qsizetype c : folderFirstNameOrder(isFolder, names)) {
+        const Cell &cell = cells[size_t(c)];
+        result.append(cell.raw < 0 ? DisplayItem::single(items[cell.item])
+                                   : DisplayItem::pair(FilePair{makeUuid(), items[cell.item], items[cell.raw]}));
+    }
     return result;
 }
 

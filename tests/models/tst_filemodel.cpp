@@ -310,18 +310,24 @@ private Q_SLOTS:
     void largeListingsOrderAsTheCollatorDoes_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("count");
         for (const char *locale : {"C", "en_US", "de_DE", "da_DK", "cs_CZ", "tr_TR", "sv_SE", "ja_JP"})
-            QTest::newRow(locale) << QString::fromLatin1(locale);
+            QTest::newRow(locale) << QString::fromLatin1(locale) << 3000;
+        // Long enough to be keyed and sorted in runs on several threads and
+        // merged: equal names must keep their order across the runs too.
+        for (const char *locale : {"en_US", "da_DK"})
+            QTest::addRow("%s, in runs", locale) << QString::fromLatin1(locale) << 40000;
     }
     void largeListingsOrderAsTheCollatorDoes()
     {
         QFETCH(QString, locale);
+        QFETCH(int, count);
         QRandomGenerator random(20240607);
         const QString alphabet = QStringLiteral("aAbBcChHiIyYzZ _-.,'~0123456789");
         QList<FileItem> items;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < count; ++i) {
             QString name = i % 3 == 0 ? QStringLiteral("IMG_") : QString();
-            const int length = 1 + int(random.bounded(10));
+            const int length = 1 + int(random.bounded(count > 3000 ? 4 : 10));
             for (int c = 0; c < length; ++c)
                 name += alphabet[int(random.bounded(int(alphabet.size())))];
             items.append(named(name + (i % 2 ? QStringLiteral(".JPG") : QStringLiteral(".cr2")), i % 17 == 0));

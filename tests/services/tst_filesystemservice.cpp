@@ -1,12 +1,15 @@
 #include "services/FileSystemService.h"
 
+#include "models/FileOrdering.h"
 #include "platform/FileNames.h"
+#include "services/FolderReader.h"
 
 #include "FileFaults.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -299,6 +302,49 @@ private Q_SLOTS:
         QCOMPARE(names(b.result().value), rightOnUiThread);
         QCOMPARE(leftOnUiThread.size(), 300);
         QCOMPARE(leftOnUiThread.at(2), QStringLiteral("IMG_2.JPG"));
+    }
+
+    // A folder past the size read by several threads at once: every entry
+    // once, with its own attributes, the kinds and the filter kept as for a
+    // small folder, and the listing in the order a small one has.
+    void largeFoldersAreReadWhole()
+    {
+        const QString folder = TestFiles::createFolder(path("large"));
+        const int shots = int(FolderReader::parallelFrom);
+        QStringList expected;
+        for (int i = 0; i < shots; ++i) {
+            const QString name = QStringLiteral("DSC_%1.%2").arg(i).arg(i % 2 ? "JPG" : "NEF");
+            TestFiles::createFile(folder + u'/' + name, QByteArray(i % 7, 'x'));
+            if (i % 2)
+                expected.append(name);
+        }
+        for (const char *name : {"B", "a"}) {
+            TestFiles::createFolder(folder + u'/' + QLatin1String(name));
+            expected.append(QLatin1String(name));
+        }
+        QVERIFY(QFile::link(folder + "/nowhere.jpg", folder + "/dangling.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
+
+        const FileResult<QList<FileItem>> read = FileSystemService::readDirectory(folder);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value.size(), shots + 4);
+        QSet<QString> seen;
+        for (const FileItem &item : read.value) {
+            QVERIFY2(!seen.contains(item.name), qPrintable(item.name));
+            seen.insert(item.name);
+        }
+        const FileResult<QList<FileItem>> listing = m_service.listDirectory(folder, FileTypeFilter::photosOnly);
+        QVERIFY(listing.ok());
+        QList<FileItem> byName;
+        for (const QString &name : expected)
+            byName.append(FileItem(folder + u'/' + name));
+        QCOMPARE(names(listing.value), names(sortFoldersFirst(byName)));
+        for (const FileItem &item : listing.value) {
+            const QFileInfo info(item.path);
+            QCOMPARE(item.isDirectory, info.isDir());
+            QCOMPARE(item.size, item.isDirectory ? 0 : info.size());
+            QCOMPARE(item.fileType, item.isDirectory ? FileType::directory : FileType::photo);
+        }
     }
 
     // ---- free names ----

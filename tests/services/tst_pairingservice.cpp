@@ -1,6 +1,10 @@
 #include "services/PairingService.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // Items by name only: pairing needs no disk. A trailing "/" makes a folder.
@@ -154,6 +158,49 @@ private Q_SLOTS:
         if (filter == FileTypeFilter::combined)
             for (qsizetype i = 1; i < displayItems.size(); ++i)
                 QVERIFY(!PairingService::sortsBefore(displayItems[i], displayItems[i - 1]));
+    }
+
+    // A large listing is keyed and ordered in runs on several threads: it
+    // must come out as the pairwise order puts it, equal display names in
+    // their first-come order (pairs before singles, each in listing order).
+    void largeListingsOrderAsThePairwiseOrder()
+    {
+        QRandomGenerator random(20261214);
+        QStringList names;
+        for (int i = 0; i < 24000; ++i) {
+            const QString base = QStringLiteral("IMG_%1").arg(random.bounded(9000));
+            switch (random.bounded(6)) {
+            case 0:
+                names << base + QStringLiteral(".CR2") << base + QStringLiteral(".JPG");
+                break;
+            case 1:
+                names << base + QStringLiteral("-2.jpg");
+                break;
+            case 2:
+                names << base + QStringLiteral("/");
+                break;
+            case 3:
+                names << base;
+                break;
+            default:
+                names << base + (i % 2 ? QStringLiteral(".NEF") : QStringLiteral(".heic"));
+            }
+        }
+        const QList<FileItem> listing = items(names);
+        const QList<DisplayItem> displayItems = m_service.createDisplayItems(listing, FileTypeFilter::combined);
+
+        QList<DisplayItem> expected;
+        std::vector<bool> paired(size_t(listing.size()), false);
+        for (const FilePair &pair : m_service.findPairs(listing)) {
+            expected.append(DisplayItem::pair(pair));
+            paired[size_t(listing.indexOf(pair.photoFile))] = true;
+            paired[size_t(listing.indexOf(pair.rawFile))] = true;
+        }
+        for (qsizetype i = 0; i < listing.size(); ++i)
+            if (!paired[size_t(i)])
+                expected.append(DisplayItem::single(listing[i]));
+        std::stable_sort(expected.begin(), expected.end(), &PairingService::sortsBefore);
+        QCOMPARE(describe(displayItems), describe(expected));
     }
 
     void pairDisplayNameAndFiles()

@@ -1,0 +1,47 @@
+#include "utilities/ParallelRuns.h"
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+QThreadPool &runPool()
+{
+    // Never destroyed: a run may still be finishing while static objects
+    // go away at exit, and the threads stay alive between lists.
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setObjectName(QStringLiteral("ParallelRuns"));
+        threads->setMaxThreadCount(ParallelRuns::mostRuns - 1);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+} // namespace
+
+namespace ParallelRuns {
+int runsFor(qsizetype count, qsizetype shortestRun)
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return int(std::clamp<qsizetype>(count / std::max<qsizetype>(shortestRun, 1), 1, std::min(mostRuns, cores)));
+}
+
+void forEachRun(qsizetype count, int runs, const std::function<void(int run, qsizetype begin, qsizetype end)> &work)
+{
+    runs = std::max(runs, 1);
+    std::vector<QFuture<void>> others;
+    others.reserve(size_t(runs - 1));
+    for (int run = 1; run < runs; ++run)
+        others.push_back(QtConcurrent::run(&runPool(), [&work, count, runs, run] {
+            work(run, runBegin(count, runs, run), runBegin(count, runs, run + 1));
+        }));
+    work(0, 0, runBegin(count, runs, 1));
+    for (QFuture<void> &other : others)
+        other.waitForFinished();
+}
+} // namespace ParallelRuns
