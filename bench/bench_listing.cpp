@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <time.h>
 
 #include <cstdio>
 #include <functional>
@@ -48,12 +49,23 @@ bool makeFolder(const QString &folder, int pairs, bool sidecars)
     return true;
 }
 
-double timeMs(const std::function<void()> &work)
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double timeMs(const std::function<void()> &work, double *cpuMs = nullptr)
 {
     QElapsedTimer timer;
+    const double cpuBefore = processCpuMs();
     timer.start();
     work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (cpuMs)
+        *cpuMs = processCpuMs() - cpuBefore;
+    return elapsed;
 }
 
 void measure(const QString &folder, int files, int runs)
@@ -61,22 +73,25 @@ void measure(const QString &folder, int files, int runs)
     FileSystemService files_;
     PairingService pairing;
     const QByteArray encoded = QFile::encodeName(folder);
-    std::vector<double> bare, listing, pairingTimes, total;
+    std::vector<double> bare, listing, pairingTimes, total, bareCpu, totalCpu;
     qsizetype shown = 0;
     // One warm-up of each so every run reads from the page cache.
     BenchFiles::readAndStat(encoded, AT_SYMLINK_NOFOLLOW);
     files_.listDirectory(folder, FileTypeFilter::all);
     for (int run = 0; run < runs; ++run) {
-        bare.push_back(timeMs([&] { BenchFiles::readAndStat(encoded, AT_SYMLINK_NOFOLLOW); }));
+        double cpu = 0, listedCpu = 0, pairedCpu = 0;
+        bare.push_back(timeMs([&] { BenchFiles::readAndStat(encoded, AT_SYMLINK_NOFOLLOW); }, &cpu));
+        bareCpu.push_back(cpu);
         QList<FileItem> items;
         // What a pane does with a new listing: list, order by its sort order
         // (name), then filter and pair for the combined filter.
         const double listed = timeMs([&] {
             items = files_.listDirectory(folder, FileTypeFilter::all).value;
             items = orderedListing(std::move(items), SortOrder::name, SortOrder::name);
-        });
-        const double paired =
-            timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); });
+        }, &listedCpu);
+        const double paired = timeMs(
+            [&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); }, &pairedCpu);
+        totalCpu.push_back(listedCpu + pairedCpu);
         listing.push_back(listed);
         pairingTimes.push_back(paired);
         total.push_back(listed + paired);
@@ -88,6 +103,10 @@ void measure(const QString &folder, int files, int runs)
     std::printf("  pair + display order        %8.2f ms\n", median(pairingTimes));
     std::printf("  total                       %8.2f ms   ratio to bare read %.2f (goal <= 1.5)\n", median(total),
                 median(total) / floor);
+    // A large folder is read by several threads at once: the time the
+    // processor spends, on all threads, is shown beside the waiting time.
+    std::printf("  processor time, all threads %8.2f ms   ratio to bare read %.2f\n", median(totalCpu),
+                median(totalCpu) / median(bareCpu));
 }
 } // namespace
 
