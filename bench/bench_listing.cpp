@@ -85,12 +85,14 @@ void measure(const QString &folder, int files, int runs)
         QList<FileItem> items;
         // What a pane does with a new listing: list, order by its sort order
         // (name), then filter and pair for the combined filter.
-        const double listed = timeMs([&] {
-            items = files_.listDirectory(folder, FileTypeFilter::all).value;
-            items = orderedListing(std::move(items), SortOrder::name, SortOrder::name);
-        }, &listedCpu);
-        const double paired = timeMs(
-            [&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); }, &pairedCpu);
+        const double listed = timeMs(
+            [&] {
+                items = files_.listDirectory(folder, FileTypeFilter::all).value;
+                items = orderedListing(std::move(items), SortOrder::name, SortOrder::name);
+            },
+            &listedCpu);
+        const double paired =
+            timeMs([&] { shown = pairing.createDisplayItems(items, FileTypeFilter::combined).size(); }, &pairedCpu);
         totalCpu.push_back(listedCpu + pairedCpu);
         listing.push_back(listed);
         pairingTimes.push_back(paired);

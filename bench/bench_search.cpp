@@ -144,7 +144,8 @@ int main(int argc, char *argv[])
     auto *view = new SearchView(appState, &column);
     view->setGeometry(column.rect());
     column.show();
-    QTest::qWaitForWindowExposed(&column);
+    if (!QTest::qWaitForWindowExposed(&column))
+        std::fprintf(stderr, "the search window was never shown; keystroke times include its first paint\n");
     PaintCounter counter;
     view->resultList()->viewport()->installEventFilter(&counter);
     QLineEdit *field = view->searchField();

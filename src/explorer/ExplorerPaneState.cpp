@@ -40,6 +40,11 @@ const QSet<FileItem> &ExplorerPaneState::selection() const
     return m_appState.selectionState().paneSelection(m_pane);
 }
 
+const SelectionTotals &ExplorerPaneState::selectionTotals() const
+{
+    return m_appState.selectionState().paneTotals(m_pane);
+}
+
 void ExplorerPaneState::setSelection(const QSet<FileItem> &selection)
 {
     m_appState.selectionState().setPaneSelection(m_pane, selection);
@@ -69,6 +74,10 @@ void ExplorerPaneState::setSortOrder(SortOrder order)
 
 void ExplorerPaneState::setSelectedFileMetadata(const std::optional<FileMetadata> &metadata, bool loading)
 {
+    // Nothing to tell when there were no facts and still are none (every
+    // change of a selection of several files says so).
+    if (!metadata && !m_selectedFileMetadata && loading == m_isLoadingMetadata)
+        return;
     m_selectedFileMetadata = metadata;
     m_isLoadingMetadata = loading;
     Q_EMIT selectedMetadataChanged();

@@ -5,6 +5,7 @@
 
 #include "models/DisplayItem.h"
 #include "models/FileMetadata.h"
+#include "models/SelectionTotals.h"
 #include "state/AppEnums.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ public:
     QString path() const;
     void setPath(const QString &path);
     const QSet<FileItem> &selection() const;
+    const SelectionTotals &selectionTotals() const;
     void setSelection(const QSet<FileItem> &selection);
     // Adds and removes a few files; costs what the change costs, whatever
     // the selection's size.

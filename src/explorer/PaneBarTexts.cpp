@@ -3,6 +3,7 @@
 #include "platform/ByteCountFormat.h"
 #include "platform/DateFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PaneBarTexts {
@@ -37,21 +38,21 @@ std::optional<QString> focalLengthText(double millimetres)
     return QString::number(qint64(std::trunc(millimetres))) + QStringLiteral("mm");
 }
 
-SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const std::optional<FileMetadata> &metadata)
+SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const SelectionTotals &totals,
+                                         const std::optional<FileMetadata> &metadata)
 {
     SelectionSummaryContent content;
-    QList<FileItem> files;
-    for (const FileItem &file : selection)
-        if (!file.isDirectory)
-            files.append(file);
-    if (files.isEmpty())
+    if (totals.files <= 0)
         return content;
 
-    if (files.size() == 1) {
-        const FileItem &file = files.constFirst();
+    if (totals.files == 1) {
+        const auto file =
+            std::find_if(selection.cbegin(), selection.cend(), [](const FileItem &item) { return !item.isDirectory; });
+        if (file == selection.cend())
+            return content;
         content.kind = SelectionSummaryContent::Kind::oneFile;
-        content.name = file.name;
-        content.size = ByteCountFormat::format(file.size);
+        content.name = file->name;
+        content.size = ByteCountFormat::format(file->size);
         if (!metadata)
             return content;
         if (metadata->width && metadata->height)
@@ -76,21 +77,20 @@ SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const 
     }
 
     content.kind = SelectionSummaryContent::Kind::severalFiles;
-    content.filesSelected = QString::number(files.size()) + QStringLiteral(" files selected");
-    int photos = 0;
-    int raws = 0;
-    qint64 total = 0;
-    for (const FileItem &file : files) {
-        photos += file.fileType == FileType::photo ? 1 : 0;
-        raws += file.fileType == FileType::raw ? 1 : 0;
-        total += file.size;
-    }
-    if (photos > 0)
-        content.typeBadges.append({QStringLiteral("photo"), QString::number(photos) + QStringLiteral(" photos")});
-    if (raws > 0)
-        content.typeBadges.append({QStringLiteral("camera.aperture"), QString::number(raws) + QStringLiteral(" RAW")});
-    content.totalSize = ByteCountFormat::format(total, ByteCountFormat::LargestUnit::terabytes);
+    content.filesSelected = QString::number(totals.files) + QStringLiteral(" files selected");
+    if (totals.photos > 0)
+        content.typeBadges.append(
+            {QStringLiteral("photo"), QString::number(totals.photos) + QStringLiteral(" photos")});
+    if (totals.raws > 0)
+        content.typeBadges.append(
+            {QStringLiteral("camera.aperture"), QString::number(totals.raws) + QStringLiteral(" RAW")});
+    content.totalSize = ByteCountFormat::format(totals.bytes, ByteCountFormat::LargestUnit::terabytes);
     return content;
+}
+
+SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const std::optional<FileMetadata> &metadata)
+{
+    return selectionSummary(selection, SelectionTotals::of(selection), metadata);
 }
 
 } // namespace PaneBarTexts

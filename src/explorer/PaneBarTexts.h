@@ -4,6 +4,7 @@
 
 #include "models/FileItem.h"
 #include "models/FileMetadata.h"
+#include "models/SelectionTotals.h"
 
 #include <QList>
 #include <QSet>
@@ -62,7 +63,12 @@ struct SelectionSummaryContent
     QString totalSize;
 };
 
-// `metadata`: the facts of the one selected image, when read.
+// `metadata`: the facts of the one selected image, when read. `totals` are
+// the selection's counts (SelectionState keeps them), so the summary of a
+// large selection is made without going through it.
+SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const SelectionTotals &totals,
+                                         const std::optional<FileMetadata> &metadata);
+// The same, counting the selection first.
 SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const std::optional<FileMetadata> &metadata);
 
 // The focal length as whole millimetres ("35mm" for 35.9); none when it has

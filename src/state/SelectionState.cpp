@@ -18,6 +18,7 @@ const QSet<FileItem> &SelectionState::paneSelection(PaneIdentifier pane) const
 void SelectionState::setPaneSelection(PaneIdentifier pane, const QSet<FileItem> &selection)
 {
     (pane == PaneIdentifier::right ? m_rightPaneSelection : m_leftPaneSelection) = selection;
+    (pane == PaneIdentifier::right ? m_rightTotals : m_leftTotals) = SelectionTotals::of(selection);
     Q_EMIT paneSelectionChanged(pane);
     Q_EMIT changed();
 }
@@ -26,10 +27,22 @@ void SelectionState::changePaneSelection(PaneIdentifier pane, const QList<FileIt
                                          const QList<FileItem> &removed)
 {
     QSet<FileItem> &selection = pane == PaneIdentifier::right ? m_rightPaneSelection : m_leftPaneSelection;
-    for (const FileItem &file : removed)
-        selection.remove(file);
-    for (const FileItem &file : added)
+    SelectionTotals &totals = pane == PaneIdentifier::right ? m_rightTotals : m_leftTotals;
+    // Counted by what is taken out and put in, so a file named twice, or one
+    // already there, is counted once.
+    for (const FileItem &file : removed) {
+        const auto found = selection.constFind(file);
+        if (found == selection.constEnd())
+            continue;
+        totals.remove(*found);
+        selection.erase(found);
+    }
+    for (const FileItem &file : added) {
+        if (selection.contains(file))
+            continue;
         selection.insert(file);
+        totals.add(file);
+    }
     m_currentChange = Change{added, removed};
     Q_EMIT paneSelectionChanged(pane);
     m_currentChange.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/FileItem.h"
+#include "models/SelectionTotals.h"
 #include "state/AppEnums.h"
 
 #include <QList>
@@ -26,6 +27,11 @@ public:
     // Adds and removes a few files in place: the cost follows the change, not
     // the selection's size (a Ctrl-click in a selection of 10,000 files).
     void changePaneSelection(PaneIdentifier pane, const QList<FileItem> &added, const QList<FileItem> &removed);
+    // The pane selection's files counted, kept up to date with every change.
+    const SelectionTotals &paneTotals(PaneIdentifier pane) const
+    {
+        return pane == PaneIdentifier::right ? m_rightTotals : m_leftTotals;
+    }
 
     // The files the change being announced added and removed, while
     // paneSelectionChanged is emitted by changePaneSelection; none for a
@@ -63,6 +69,8 @@ Q_SIGNALS:
 private:
     QSet<FileItem> m_leftPaneSelection;
     QSet<FileItem> m_rightPaneSelection;
+    SelectionTotals m_leftTotals;
+    SelectionTotals m_rightTotals;
     std::optional<Change> m_currentChange;
     PaneIdentifier m_activePane = PaneIdentifier::left;
     QString m_previewImageURL;

@@ -1,8 +1,8 @@
 #include "utilities/ParallelRuns.h"
 
 #include <QFuture>
-#include <QThreadPool>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>

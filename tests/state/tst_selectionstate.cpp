@@ -31,6 +31,44 @@ private Q_SLOTS:
         QVERIFY(state.leftPaneSelection().contains(file(QStringLiteral("a.jpg"))));
     }
 
+    // The counts kept beside each pane's selection always equal a fresh
+    // count, whatever the changes name: files already in or not in the
+    // selection, a file twice, folders, a whole new selection.
+    void totalsFollowEveryChange()
+    {
+        SelectionState state;
+        FileItem folder = file(QStringLiteral("Album"));
+        folder.isDirectory = true;
+        folder.fileType = FileType::directory;
+        FileItem jpeg = file(QStringLiteral("a.jpg"));
+        jpeg.size = 1000;
+        FileItem raw = file(QStringLiteral("a.CR2"));
+        raw.size = 25000;
+        FileItem other = file(QStringLiteral("notes.png"));
+        other.size = 7;
+        FileItem bigger = jpeg; // the same file, listed again with another size
+        bigger.size = 5000;
+        const auto check = [&](PaneIdentifier pane) {
+            QCOMPARE(state.paneTotals(pane), SelectionTotals::of(state.paneSelection(pane)));
+        };
+        state.changePaneSelection(PaneIdentifier::left, {jpeg, raw, jpeg, folder}, {});
+        check(PaneIdentifier::left);
+        QCOMPARE(state.paneTotals(PaneIdentifier::left).files, 2);
+        QCOMPARE(state.paneTotals(PaneIdentifier::left).bytes, 26000);
+        state.changePaneSelection(PaneIdentifier::left, {bigger}, {other});
+        check(PaneIdentifier::left);
+        state.changePaneSelection(PaneIdentifier::left, {other}, {bigger, folder});
+        check(PaneIdentifier::left);
+        QCOMPARE(state.paneTotals(PaneIdentifier::left).photos, 1);
+        QCOMPARE(state.paneTotals(PaneIdentifier::left).raws, 1);
+        QCOMPARE(state.paneTotals(PaneIdentifier::left).bytes, 25007);
+        state.setRightPaneSelection({jpeg, folder});
+        check(PaneIdentifier::right);
+        check(PaneIdentifier::left);
+        state.setLeftPaneSelection({});
+        QCOMPARE(state.paneTotals(PaneIdentifier::left), SelectionTotals());
+    }
+
     void trackerFlipsOnlyChangedFlags()
     {
         SelectionTracker tracker;

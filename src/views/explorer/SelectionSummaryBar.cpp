@@ -39,7 +39,8 @@ SelectionSummaryBar::SelectionSummaryBar(ExplorerPaneState &state, QWidget *pare
 
 void SelectionSummaryBar::refresh()
 {
-    m_content = PaneBarTexts::selectionSummary(m_state.selection(), m_state.selectedFileMetadata());
+    m_content =
+        PaneBarTexts::selectionSummary(m_state.selection(), m_state.selectionTotals(), m_state.selectedFileMetadata());
     delete m_body;
     m_body = nullptr;
     m_spinner = nullptr;
