@@ -6,6 +6,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Listing order shared by the file services and the explorer: natural name
@@ -38,11 +40,14 @@ template <typename T, typename IsFolder, typename NameOf>
 void sortFoldersFirstBy(QList<T> &items, IsFolder isFolder, NameOf nameOf)
 {
     std::vector<bool> folders(size_t(items.size()));
-    QList<QString> names;
+    // Names the elements hold are only looked at, not copied.
+    using Name = std::conditional_t<std::is_lvalue_reference_v<decltype(nameOf(std::as_const(items).front()))>,
+                                    QStringView, QString>;
+    QList<Name> names;
     names.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        folders[size_t(i)] = bool(isFolder(items[i]));
-        names.append(nameOf(items[i]));
+        folders[size_t(i)] = bool(isFolder(std::as_const(items)[i]));
+        names.append(Name(nameOf(std::as_const(items)[i])));
     }
     const std::vector<qsizetype> order = folderFirstNameOrder(folders, names);
     QList<T> sorted;

@@ -46,7 +46,7 @@ void makeItems(int fd, const QString &prefix, const Names &names, size_t begin, 
         if (!keepEntry(readable, readable ? st.st_mode : 0))
             continue;
         const bool isFolder = readable && S_ISDIR(st.st_mode);
-        FileItem item;
+        FileItem &item = items.emplaceBack();
         item.id = makeUuid();
         item.name = FileNames::decode(name);
         item.path = prefix + item.name;
@@ -57,8 +57,7 @@ void makeItems(int fd, const QString &prefix, const Names &names, size_t begin, 
         }
         item.fileType = detectFileType(item.name, item.isDirectory);
         if (keepItem && !keepItem(item))
-            continue;
-        items.append(std::move(item));
+            items.removeLast();
     }
 }
 } // namespace

@@ -199,8 +199,12 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < listing.size(); ++i)
             if (!paired[size_t(i)])
                 expected.append(DisplayItem::single(listing[i]));
+        QList<DisplayItem> sortedInPlace = expected;
         std::stable_sort(expected.begin(), expected.end(), &PairingService::sortsBefore);
         QCOMPARE(describe(displayItems), describe(expected));
+        // The in-place sort of made cells gives the same order.
+        PairingService::sortDisplayItems(sortedInPlace);
+        QCOMPARE(describe(sortedInPlace), describe(expected));
     }
 
     void pairDisplayNameAndFiles()
