@@ -16,6 +16,7 @@
 //     50-megapixel one.
 
 #include "platform/ImageLoader.h"
+#include "platform/LargeBufferPolicy.h"
 #include "platform/LogSink.h"
 #include "preview/ImagePreviewLoader.h"
 #include "state/AppState.h"
@@ -324,6 +325,8 @@ int runMemoryChild(const QString &folder)
 
 int main(int argc, char *argv[])
 {
+    // Memory is measured as the application runs, with its allocation policy.
+    LargeBufferPolicy::apply();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     LogSink::setSink([](const LogRecord &) {});
     const bool memoryChild = argc > 2 && qstrcmp(argv[1], "--memory") == 0;

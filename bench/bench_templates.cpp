@@ -3,6 +3,7 @@
 // vipsthumbnail plus exiftool doing the same work with one process per core.
 // Prints figures; asserts nothing. See bench/README.md.
 
+#include "platform/LargeBufferPolicy.h"
 #include "platform/imaging/TemplateSizeRule.h"
 #include "services/ExifToolService.h"
 #include "services/MetadataService.h"
@@ -147,6 +148,8 @@ double runReference(const QList<FileItem> &files, const QList<QString> &destinat
 
 int main(int argc, char **argv)
 {
+    // Memory is measured as the application runs, with its allocation policy.
+    LargeBufferPolicy::apply();
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     const QString sources = root.filePath(QStringLiteral("src"));

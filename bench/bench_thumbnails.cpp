@@ -2,6 +2,7 @@
 // layer), side by side with vipsthumbnail on the same files and the same
 // parallelism. Prints figures; asserts nothing. See bench/README.md.
 
+#include "platform/LargeBufferPolicy.h"
 #include "services/ThumbnailService.h"
 #include "support/ImageFixtures.h"
 #include "support/Median.h"
@@ -121,6 +122,8 @@ void report(const char *label, const QStringList &files)
 
 int main(int argc, char **argv)
 {
+    // Memory is measured as the application runs, with its allocation policy.
+    LargeBufferPolicy::apply();
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--memory-phase")
         return memoryPhase(QString::fromLocal8Bit(argv[2]));

@@ -1,3 +1,4 @@
+#include "platform/LargeBufferPolicy.h"
 #include "services/AIAnalysisBatchRunner.h"
 #include "services/UpdateChecker.h"
 #include "state/AppState.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    LargeBufferPolicy::apply();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvela"));
     QApplication::setApplicationName(QStringLiteral("Quorvela"));
