@@ -31,6 +31,9 @@ class LargeBufferPolicyTest : public QObject
 private Q_SLOTS:
     void largeBlocksStayMappedAfterFrees()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer brings an allocator of its own");
+#endif
         LargeBufferPolicy::apply();
         constexpr size_t photoBand = 24 * 1024 * 1024;
         for (int round = 0; round < 3; ++round)

@@ -214,7 +214,7 @@ private Q_SLOTS:
         OllamaAPIClient client(peer.baseURL());
         QList<double> reported;
         QFuture<void> pulled = client.pullModel(QStringLiteral("llava:7b"), this, [&](double fraction) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             reported.append(fraction);
         });
         QVERIFY(waitFor(pulled));

@@ -86,7 +86,7 @@ private Q_SLOTS:
         auto context = std::make_unique<QObject>();
         QList<int> received;
         const std::function<void(int)> record = [&](int value) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             received.append(value);
         };
         const std::function<void(int)> report = callbackOn(context.get(), record);

@@ -324,7 +324,8 @@ void FileInfoView::updateAICard()
         },
         m_content);
     if (m_aiCard) {
-        m_column->replaceWidget(m_aiCard, card);
+        // The layout hands back the item that held the old card; it is ours.
+        delete m_column->replaceWidget(m_aiCard, card);
         m_aiCard->hide();
         m_aiCard->deleteLater();
     } else {
