@@ -1,6 +1,7 @@
 #include "services/PairingService.h"
 
 #include "models/FileOrdering.h"
+#include "utilities/ParallelRuns.h"
 #include "utilities/Uuid.h"
 
 #include <QHash>
@@ -38,6 +39,9 @@ QStringView pairDisplayName(const QString &photoName)
     const qsizetype dot = photoName.lastIndexOf(u'.');
     return dot > 0 ? QStringView(photoName).left(dot) : QStringView(photoName);
 }
+
+// From this many cells on, they are made by several threads.
+constexpr qsizetype parallelCellsFrom = 8192;
 
 bool isFolderItem(const DisplayItem &item)
 {
@@ -169,11 +173,27 @@ QList<DisplayItem> PairingService::createDisplayItems(const QList<FileItem> &ite
         isFolder[c] = cells[c].raw < 0 && item.isDirectory;
         names.append(cells[c].raw < 0 ? QStringView(item.name) : pairDisplayName(item.name));
     }
-    for (const qsizetype c : folderFirstNameOrder(isFolder, names)) {
-        const Cell &cell = cells[size_t(c)];
-        result.append(cell.raw < 0 ? DisplayItem::single(items[cell.item])
-                                   : DisplayItem::pair(FilePair{makeUuid(), items[cell.item], items[cell.raw]}));
+    const std::vector<qsizetype> order = folderFirstNameOrder(isFolder, names);
+    const auto make = [&](qsizetype position) {
+        const Cell &cell = cells[size_t(order[size_t(position)])];
+        return cell.raw < 0 ? DisplayItem::single(items[cell.item])
+                            : DisplayItem::pair(FilePair{makeUuid(), items[cell.item], items[cell.raw]});
+    };
+    const qsizetype count = qsizetype(order.size());
+    const int runs = count < parallelCellsFrom ? 1 : ParallelRuns::runsFor(count, parallelCellsFrom / 2);
+    if (runs == 1) {
+        for (qsizetype position = 0; position < count; ++position)
+            result.append(make(position));
+        return result;
     }
+    // A large folder's cells are made by several threads, each into its
+    // own stretch of the list.
+    result.resize(count);
+    DisplayItem *cellsOut = result.data();
+    ParallelRuns::forEachRun(count, runs, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype position = begin; position < end; ++position)
+            cellsOut[position] = make(position);
+    });
     return result;
 }
 

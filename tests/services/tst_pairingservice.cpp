@@ -1,6 +1,7 @@
 #include "services/PairingService.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -202,6 +203,12 @@ private Q_SLOTS:
         QList<DisplayItem> sortedInPlace = expected;
         std::stable_sort(expected.begin(), expected.end(), &PairingService::sortsBefore);
         QCOMPARE(describe(displayItems), describe(expected));
+        // Cells made on several threads each have an id of their own.
+        QSet<QUuid> ids;
+        for (const DisplayItem &item : displayItems)
+            ids.insert(item.id());
+        QVERIFY(!ids.contains(QUuid()));
+        QCOMPARE(ids.size(), displayItems.size());
         // The in-place sort of made cells gives the same order.
         PairingService::sortDisplayItems(sortedInPlace);
         QCOMPARE(describe(sortedInPlace), describe(expected));
