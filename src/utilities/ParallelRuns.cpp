@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -40,8 +41,28 @@ void forEachRun(qsizetype count, int runs, const std::function<void(int run, qsi
         others.push_back(QtConcurrent::run(&runPool(), [&work, count, runs, run] {
             work(run, runBegin(count, runs, run), runBegin(count, runs, run + 1));
         }));
-    work(0, 0, runBegin(count, runs, 1));
-    for (QFuture<void> &other : others)
-        other.waitForFinished();
+    // The other runs use `work` and what it refers to: every one is waited
+    // for, whichever run fails (a failed allocation), before anything goes;
+    // then the first failure is passed on.
+    const auto waitForOthers = [&others] {
+        std::exception_ptr failure;
+        for (QFuture<void> &other : others) {
+            try {
+                other.waitForFinished();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        return failure;
+    };
+    try {
+        work(0, 0, runBegin(count, runs, 1));
+    } catch (...) {
+        waitForOthers();
+        throw;
+    }
+    if (const std::exception_ptr failure = waitForOthers())
+        std::rethrow_exception(failure);
 }
 } // namespace ParallelRuns
