@@ -11,15 +11,17 @@
 // Reads a folder's entries into items: one getdents pass for the names, then
 // one stat per entry relative to the folder's descriptor. A large folder's
 // stats and items are made by several threads at once, each over its own run
-// of names, so a folder of 100,000 photos costs about what one thread spends
-// reading the names; a small folder is read on the calling thread alone.
+// of names (ParallelRuns), so it is ready in about the time a plain read with
+// one stat per entry takes; a small folder is read on the calling thread.
 class FolderReader
 {
 public:
-    // Whether an entry whose stat is given is kept (`readable` false when
-    // its attributes cannot be read: a dangling link, an entry gone since).
+    // Whether an entry whose stat is given is kept (called from several
+    // threads at once); `readable` is false when its attributes cannot be
+    // read: a dangling link, an entry gone since.
     using EntryFilter = std::function<bool(bool readable, mode_t mode)>;
-    // Called on the worker that made each item, to drop or keep it.
+    // Called by the thread that made each item, to drop or keep it; may be
+    // called from several threads at once. Empty: every item is kept.
     using ItemFilter = std::function<bool(const FileItem &item)>;
 
     // Below this many entries the work stays on the calling thread (a
