@@ -11,6 +11,7 @@
 #include "services/UndoService.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
+#include "support/CpuTime.h"
 #include "support/ImageFixtures.h"
 #include "support/Median.h"
 #include "support/TestFiles.h"
@@ -34,13 +35,6 @@
 #include <ctime>
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 void copyFiles(const QString &source, const QString &folder, int count, QStringList *paths, const QString &stem)
 {

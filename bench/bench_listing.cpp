@@ -8,6 +8,7 @@
 #include "services/FileSystemService.h"
 #include "services/PairingService.h"
 #include "support/BenchFiles.h"
+#include "support/CpuTime.h"
 #include "support/Median.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <time.h>
 
 #include <cstdio>
 #include <functional>
@@ -47,13 +47,6 @@ bool makeFolder(const QString &folder, int pairs, bool sidecars)
         }
     }
     return true;
-}
-
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double timeMs(const std::function<void()> &work, double *cpuMs = nullptr)

@@ -14,6 +14,7 @@
 #include "state/AppState.h"
 #include "state/SearchPaletteState.h"
 #include "support/BenchFiles.h"
+#include "support/CpuTime.h"
 #include "support/Median.h"
 #include "views/search/SearchResultListView.h"
 #include "views/search/SearchView.h"
@@ -60,15 +61,6 @@ bool makeFolder(const QString &folder, const char *prefix, const char *raw)
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Processor time of the calling thread: what a keystroke costs the UI thread,
-// without the time it waited for a core on a busy machine.
-double threadCpuMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Counts the paints of the list, so a keystroke is timed up to its repaint.

@@ -88,9 +88,4 @@ SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const 
     return content;
 }
 
-SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const std::optional<FileMetadata> &metadata)
-{
-    return selectionSummary(selection, SelectionTotals::of(selection), metadata);
-}
-
 } // namespace PaneBarTexts

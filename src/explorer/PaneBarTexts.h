@@ -68,8 +68,6 @@ struct SelectionSummaryContent
 // large selection is made without going through it.
 SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const SelectionTotals &totals,
                                          const std::optional<FileMetadata> &metadata);
-// The same, counting the selection first.
-SelectionSummaryContent selectionSummary(const QSet<FileItem> &selection, const std::optional<FileMetadata> &metadata);
 
 // The focal length as whole millimetres ("35mm" for 35.9); none when it has
 // no whole-number form (not finite, or out of range).

@@ -14,13 +14,16 @@ QList<FileItem> DisplayItem::files() const
     return {std::get<FileItem>(m_value)};
 }
 
+QStringView DisplayItem::pairDisplayName(const QString &photoName)
+{
+    const qsizetype dot = photoName.lastIndexOf(u'.');
+    return dot > 0 ? QStringView(photoName).left(dot) : QStringView(photoName);
+}
+
 QString DisplayItem::displayName() const
 {
-    if (const FilePair *p = filePair()) {
-        const QString &name = p->photoFile.name;
-        const qsizetype dot = name.lastIndexOf(u'.');
-        return dot > 0 ? name.left(dot) : name;
-    }
+    if (const FilePair *p = filePair())
+        return pairDisplayName(p->photoFile.name).toString();
     return std::get<FileItem>(m_value).name;
 }
 

@@ -24,6 +24,9 @@ public:
     QList<FileItem> files() const;
     // The single item's name, or the photo's name without its extension.
     QString displayName() const;
+    // What a pair with this photo is called: its name without the extension
+    // (a leading dot alone makes no extension).
+    static QStringView pairDisplayName(const QString &photoName);
     // The file that one-file actions use: the item, or the pair's photo.
     const FileItem &primaryFile() const;
 

@@ -311,7 +311,7 @@ FileResult<QList<FileItem>> FileSystemService::readDirectory(const QString &fold
 }
 
 FileResult<QList<FileItem>> FileSystemService::readFolder(const QString &folder, EntryKinds kinds,
-                                                          const std::function<bool(const FileItem &)> &keepItem)
+                                                          const FolderReader::ItemFilter &keepItem)
 {
     // Read with one readdir pass and one stat per entry, relative to the
     // folder's descriptor. QFileInfo would cost as much again: it stats by

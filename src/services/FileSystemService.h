@@ -4,6 +4,7 @@
 #include "models/FileMetadata.h"
 #include "models/FileTypeFilter.h"
 #include "services/FileOperationError.h"
+#include "services/FolderReader.h"
 #include "services/TemplateProcessor.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
-#include <functional>
 
 #include <optional>
 
@@ -169,7 +169,7 @@ private:
     // the other pane's listing.
     mutable QThreadPool m_listingPool;
     static FileResult<QList<FileItem>> readFolder(const QString &folder, EntryKinds kinds,
-                                                  const std::function<bool(const FileItem &)> &keepItem);
+                                                  const FolderReader::ItemFilter &keepItem);
     TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
                                  bool isMove);
 };

@@ -33,13 +33,6 @@ QStringView baseNameView(const QString &fileName)
     return dot < 0 ? QStringView(fileName) : QStringView(fileName).left(dot);
 }
 
-// What DisplayItem::displayName gives for a pair with this photo, as a view.
-QStringView pairDisplayName(const QString &photoName)
-{
-    const qsizetype dot = photoName.lastIndexOf(u'.');
-    return dot > 0 ? QStringView(photoName).left(dot) : QStringView(photoName);
-}
-
 // From this many cells on, they are made by several threads.
 constexpr qsizetype parallelCellsFrom = 8192;
 
@@ -61,8 +54,7 @@ const QStringList &PairingService::rawSuffixes()
 
 QString PairingService::baseName(const QString &fileName)
 {
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    return dot < 0 ? fileName : fileName.left(dot);
+    return baseNameView(fileName).toString();
 }
 
 QString PairingService::normalizedBaseName(const QString &name)
@@ -171,7 +163,7 @@ QList<DisplayItem> PairingService::createDisplayItems(const QList<FileItem> &ite
     for (size_t c = 0; c < cells.size(); ++c) {
         const FileItem &item = items[cells[c].item];
         isFolder[c] = cells[c].raw < 0 && item.isDirectory;
-        names.append(cells[c].raw < 0 ? QStringView(item.name) : pairDisplayName(item.name));
+        names.append(cells[c].raw < 0 ? QStringView(item.name) : DisplayItem::pairDisplayName(item.name));
     }
     const std::vector<qsizetype> order = folderFirstNameOrder(isFolder, names);
     const auto make = [&](qsizetype position) {

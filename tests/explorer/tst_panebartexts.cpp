@@ -8,6 +8,16 @@
 
 #include <limits>
 
+namespace {
+// The summary of a selection as the bar makes it, with the counts the
+// selection state keeps.
+PaneBarTexts::SelectionSummaryContent summaryOf(const QSet<FileItem> &selection,
+                                                const std::optional<FileMetadata> &metadata)
+{
+    return PaneBarTexts::selectionSummary(selection, SelectionTotals::of(selection), metadata);
+}
+} // namespace
+
 using PaneBarTexts::Badge;
 using PaneBarTexts::ExposureValue;
 using Kind = PaneBarTexts::SelectionSummaryContent::Kind;
@@ -105,7 +115,7 @@ private Q_SLOTS:
         QSet<FileItem> selection;
         for (const QString &name : names)
             selection.insert(name.endsWith(u'/') ? FakeItems::folder(name.chopped(1)) : FakeItems::item(name, 1500000));
-        const PaneBarTexts::SelectionSummaryContent content = PaneBarTexts::selectionSummary(selection, std::nullopt);
+        const PaneBarTexts::SelectionSummaryContent content = summaryOf(selection, std::nullopt);
         QCOMPARE(int(content.kind), kind);
         QCOMPARE(content.filesSelected, selected);
         QStringList shown;
@@ -144,8 +154,7 @@ private Q_SLOTS:
         QFETCH(FileMetadata, metadata);
         QFETCH(QStringList, facts);
         QFETCH(QStringList, exposure);
-        const PaneBarTexts::SelectionSummaryContent content =
-            PaneBarTexts::selectionSummary({FakeItems::item(name, 2400000)}, metadata);
+        const PaneBarTexts::SelectionSummaryContent content = summaryOf({FakeItems::item(name, 2400000)}, metadata);
         QCOMPARE(content.kind, Kind::oneFile);
         QCOMPARE(content.name, name);
         QCOMPARE(content.size, QStringLiteral("2.4 MB"));
@@ -163,7 +172,7 @@ private Q_SLOTS:
     {
         FileMetadata metadata;
         metadata.dateTaken = QDateTime(QDate(2024, 3, 5), QTime(14, 0));
-        const auto content = PaneBarTexts::selectionSummary({FakeItems::item("a.jpg")}, metadata);
+        const auto content = summaryOf({FakeItems::item("a.jpg")}, metadata);
         QCOMPARE(content.facts.size(), 1);
         QCOMPARE(content.facts.first().symbol, QStringLiteral("calendar"));
         QVERIFY(content.facts.first().text.contains("2024"));
