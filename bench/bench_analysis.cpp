@@ -17,6 +17,7 @@
 #include "support/FakeVisionPeer.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
+#include "support/Median.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,12 +35,6 @@
 namespace {
 constexpr int kRuns = 3;
 constexpr int kOriginals = 4;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 struct Fixture
 {

@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 
 #include "platform/LogSink.h"
+#include "support/Median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,12 +73,6 @@ QString makePhotoFolder(const QTemporaryDir &root, const QString &name)
         image.save(QStringLiteral("%1/P_%2.jpg").arg(folder).arg(i, 5, 10, QChar(u'0')), "JPEG", 80);
     }
     return folder;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void waitForPaint(PaintWatcher &watcher)

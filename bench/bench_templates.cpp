@@ -10,6 +10,7 @@
 #include "services/OrganizationPreviewLoader.h"
 #include "services/TemplateApplyRun.h"
 #include "support/ImageFixtures.h"
+#include "support/Median.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,12 +33,6 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kFiles = 200;
 constexpr int kDistinctPhotos = 4;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 long peakResidentMegabytes()
 {

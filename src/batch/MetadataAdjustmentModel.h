@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 

@@ -138,9 +138,7 @@ const QList<TemplateProcessor::FileInputs> &RenameSheetModel::patternInputs()
         m_inputIndex.reserve(files.size());
         for (qsizetype i = 0; i < files.size(); ++i) {
             const FileItem &file = files.at(i);
-            const auto facts = m_metadata.constFind(file.path);
-            inputs.append(TemplateProcessor::inputsFor(
-                file, facts == m_metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*facts)));
+            inputs.append(TemplateProcessor::inputsFor(file, m_metadata));
             m_inputIndex.insert(file.path, i);
         }
         m_inputs = std::move(inputs);

@@ -110,8 +110,7 @@ FileBatchRun::Steps resizeSteps(const QList<FileItem> &files, const ResizeRun::S
 } // namespace
 
 ResizeRun::ResizeRun(QList<FileItem> files, Settings settings, QString targetFolder, bool overwrite, QObject *parent)
-    : FileBatchRun(files, resizeSteps(files, settings, targetFolder, overwrite), parent),
-      m_targetFolder(std::move(targetFolder))
+    : FileBatchRun(files, resizeSteps(files, settings, targetFolder, overwrite), parent)
 {
 }
 

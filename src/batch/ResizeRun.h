@@ -35,8 +35,6 @@ public:
     ResizeRun(QList<FileItem> files, Settings settings, QString targetFolder, bool overwrite,
               QObject *parent = nullptr);
 
-    QString targetFolder() const { return m_targetFolder; }
-
     // The name the copy of `file` is meant to get in `folder` before any
     // collision: the file's own name, with the extension of the format it is
     // converted to ("Original" that cannot keep the source's encoding, such
@@ -44,7 +42,4 @@ public:
     static QString destinationFor(const FileItem &file, const QString &folder, ImageFormat format);
     // "a.jpg", then "a_resized1.jpg", "a_resized2.jpg", ...
     static QString collisionName(const QString &destination, int attempt);
-
-private:
-    QString m_targetFolder;
 };

@@ -5,12 +5,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 
-namespace FileManagerBus {
-
+namespace {
+// The URI the interface expects for a local path: "file://" and the path,
+// percent-encoded (a space as "%20", UTF-8 bytes of other letters escaped).
 QString fileURI(const QString &path)
 {
     return QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
 }
+} // namespace
+
+namespace FileManagerBus {
 
 void show(const QString &method, const QString &path, const QString &fallbackFolder, FolderOpener fallback)
 {

@@ -13,10 +13,6 @@ namespace FileManagerBus {
 // handler for the folder's URL (QDesktopServices).
 using FolderOpener = std::function<void(const QUrl &folder)>;
 
-// The URI the interface expects for a local path: "file://" and the path,
-// percent-encoded (a space as "%20", UTF-8 bytes of other letters escaped).
-QString fileURI(const QString &path);
-
 // Calls `method` ("ShowItems" or "ShowFolders") with the URI of `path`.
 // Asynchronous, so a slow or absent file manager never blocks the window.
 // Without a session bus, or when the call fails (no file manager on the bus,

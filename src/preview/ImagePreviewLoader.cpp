@@ -1,6 +1,5 @@
 #include "preview/ImagePreviewLoader.h"
 
-#include "platform/ImageLoader.h"
 #include "preview/PreviewImageCache.h"
 #include "services/FileCacheKey.h"
 #include "services/ThumbnailService.h"

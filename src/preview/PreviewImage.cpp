@@ -32,9 +32,6 @@ inline quint32 average(quint32 a, quint32 b, quint32 c, quint32 d)
     return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
 }
 
-// Averages the two-by-two blocks of `source` rows [2*first, 2*last) into rows
-// [first, last) of `target`. Both are 32-bit premultiplied or opaque. An odd
-// last row or column is averaged with itself.
 // The pixels of one copy as the halving reads and writes them: taken once
 // from the image, so threads sharing the rows of one image never call into
 // the image itself.
@@ -53,6 +50,9 @@ struct Pixels
     quint32 *row(int y) { return reinterpret_cast<quint32 *>(bits + stride * y); }
 };
 
+// Averages the two-by-two blocks of `source` rows [2*first, 2*last) into rows
+// [first, last) of `target`. Both are 32-bit premultiplied or opaque. An odd
+// last row or column is averaged with itself.
 void halveRows(const Pixels &source, Pixels target, int first, int last)
 {
     const int sourceWidth = source.width;

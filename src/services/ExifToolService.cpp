@@ -174,11 +174,9 @@ ProcessResult ExifToolService::run(const QString &executable, const QStringList 
         m_session.reset();
     if (!m_session)
         m_session = std::make_unique<ExifToolSession>(executable);
-    ProcessResult result = m_session->run(arguments, timeoutMs);
-    // A session that failed its command is done; the next run starts anew.
-    if (!m_session->isUsable())
-        m_session.reset();
-    return result;
+    // A session that failed its command is found unusable by the next run,
+    // which starts anew.
+    return m_session->run(arguments, timeoutMs);
 }
 
 QFuture<QJsonObject> ExifToolService::readMetadata(const QString &path)

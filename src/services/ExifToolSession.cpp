@@ -71,8 +71,6 @@ bool ExifToolSession::isUsable()
         return false;
     if (!m_process)
         return true;
-    if (m_process->state() != QProcess::Running)
-        return false;
     // A process that went away since its last command (killed from outside)
     // is only noticed when Qt looks: this looks without waiting.
     if (m_process->waitForFinished(0) || m_process->state() != QProcess::Running)

@@ -40,7 +40,7 @@ void FileBatchRun::start()
         m_statuses.insert(m_files.at(index).id,
                           passesOver(index) ? FileProcessingStatus::skipped() : FileProcessingStatus::pending());
     Q_EMIT progressChanged();
-    m_work = QtConcurrent::run(&m_fileThread, [this] { work(); });
+    m_fileThread.start([this] { work(); });
 }
 
 void FileBatchRun::stop()

@@ -95,7 +95,6 @@ private:
     Steps m_steps;
     std::shared_ptr<Shared> m_shared;
     QThreadPool m_fileThread;
-    QFuture<void> m_work;
     std::function<void(qsizetype)> m_beforeFile;
 
     FileStatusMap m_statuses;

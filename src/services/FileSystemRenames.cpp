@@ -56,11 +56,8 @@ FileSystemService::generateRenamePreviews(const QList<FileItem> &items, const Te
 {
     QList<TemplateProcessor::FileInputs> inputs;
     inputs.reserve(items.size());
-    for (const FileItem &item : items) {
-        const auto found = metadata.constFind(item.path);
-        inputs.append(TemplateProcessor::inputsFor(
-            item, found == metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*found)));
-    }
+    for (const FileItem &item : items)
+        inputs.append(TemplateProcessor::inputsFor(item, metadata));
     return generateRenamePreviews(items, inputs, templateValue);
 }
 

@@ -214,9 +214,11 @@ void extractArchive(const QString &archivePath, const QString &destination)
 QFuture<void> install(QObject *context, std::function<void(double)> progress)
 {
     // Bound to the context now: the steps report from worker threads.
-    const std::function<void(double)> report = callbackOn(context, std::move(progress));
-    if (report)
-        report(0.0);
+    const auto report = [bound = callbackOn(context, std::move(progress))](double fraction) {
+        if (bound)
+            bound(fraction);
+    };
+    report(0.0);
     const QUrl archiveURL = ServiceAddresses::address(ServiceAddresses::ollamaArchiveKey);
     const QUrl checksumURL = ServiceAddresses::address(ServiceAddresses::ollamaChecksumKey);
     if (!archiveURL.isValid() || !checksumURL.isValid())
@@ -264,8 +266,7 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
     QFuture<void> unpacked = FutureChain::then(archive, [=](const HttpResponse &response) {
         if (response.status != 200)
             failInstall(QStringLiteral("Download failed"));
-        if (report)
-            report(0.5);
+        report(0.5);
         return QtConcurrent::run(QThreadPool::globalInstance(), [=] {
             if (QString::fromLatin1(sha256Hex(archivePath)) != *expected)
                 failInstall(QStringLiteral("Checksum mismatch"));
@@ -276,16 +277,13 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
             extractArchive(archivePath, staging.path());
             if (!QFileInfo(staging.path() + QStringLiteral("/bin/ollama")).isFile())
                 failInstall(QStringLiteral("The archive holds no bin/ollama"));
-            if (report)
-                report(0.7);
+            report(0.7);
             placeInstall(staging.path());
             staging.setAutoRemove(false);
-            if (report)
-                report(0.9);
+            report(0.9);
             linkProgram();
             workFolder->remove();
-            if (report)
-                report(1.0);
+            report(1.0);
         });
     });
     return wrapTransport(unpacked);

@@ -23,10 +23,6 @@ public:
     TemplateApplyRun(QList<TemplateService::OrganizationPreview> previews, Template templateValue,
                      ExifToolService &exifTool, QObject *parent = nullptr);
 
-    // Called on the worker before each row's turn, after the Stop check; for
-    // tests that need to act at a given row.
-    void setBeforeRowHook(std::function<void(qsizetype row)> hook) { setBeforeFileHook(std::move(hook)); }
-
     // The text of a row whose destination lies outside the output folder.
     static QString invalidDestinationMessage() { return QStringLiteral("Invalid destination folder."); }
     // The destination a row is written to: the previewed file, with the

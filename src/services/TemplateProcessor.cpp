@@ -187,6 +187,13 @@ QString TemplateProcessor::expand(const CompiledPattern &pattern, const FileInpu
     return result;
 }
 
+TemplateProcessor::FileInputs TemplateProcessor::inputsFor(const FileItem &fileItem,
+                                                           const QHash<QString, FileMetadata> &metadataByPath)
+{
+    const auto found = metadataByPath.constFind(fileItem.path);
+    return inputsFor(fileItem, found == metadataByPath.constEnd() ? std::nullopt : std::optional<FileMetadata>(*found));
+}
+
 QString TemplateProcessor::process(const QString &pattern, const FileItem &fileItem,
                                    const std::optional<FileMetadata> &metadata, int counter, bool appendExtension) const
 {

@@ -5,6 +5,7 @@
 #include "models/TemplateVariable.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -66,6 +67,8 @@ public:
 
     static CompiledPattern compile(const QString &pattern);
     static FileInputs inputsFor(const FileItem &fileItem, const std::optional<FileMetadata> &metadata);
+    // The same, with the file's facts looked up by its path (none when absent).
+    static FileInputs inputsFor(const FileItem &fileItem, const QHash<QString, FileMetadata> &metadataByPath);
     static QString expand(const CompiledPattern &pattern, const FileInputs &inputs, int counter, bool appendExtension);
 
     // A value as it is inserted into a name: "/" and control characters as

@@ -118,23 +118,24 @@ QList<TemplateService::OrganizationPreview>
 TemplateService::generateOrganizationPreview(const Template &templateValue, const QList<FileItem> &items,
                                              const QString &baseFolder, const QHash<QString, FileMetadata> &metadata)
 {
-    const TemplateProcessor processor;
     const QString base = QDir::cleanPath(baseFolder);
     QList<OrganizationPreview> previews;
     previews.reserve(items.size());
+    // Each pattern is read once, each file's values worked out once.
+    const TemplateProcessor::CompiledPattern folderPattern =
+        TemplateProcessor::compile(templateValue.organizes() ? *templateValue.folderPattern : QString());
+    const TemplateProcessor::CompiledPattern renamingPattern =
+        TemplateProcessor::compile(templateValue.renames() ? *templateValue.renamingPattern : QString());
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items.at(i);
-        const auto found = metadata.constFind(item.path);
-        const std::optional<FileMetadata> facts =
-            found == metadata.constEnd() ? std::nullopt : std::optional<FileMetadata>(*found);
+        const TemplateProcessor::FileInputs inputs = TemplateProcessor::inputsFor(item, metadata);
         const int counter = int(i + 1);
 
-        const QString folderText = templateValue.organizes()
-                                       ? processor.process(*templateValue.folderPattern, item, facts, counter, false)
-                                       : QString();
+        const QString folderText =
+            templateValue.organizes() ? TemplateProcessor::expand(folderPattern, inputs, counter, false) : QString();
         std::optional<QString> newName;
         if (templateValue.renames())
-            newName = processor.process(*templateValue.renamingPattern, item, facts, counter, true);
+            newName = TemplateProcessor::expand(renamingPattern, inputs, counter, true);
 
         OrganizationPreview preview;
         preview.id = makeUuid();

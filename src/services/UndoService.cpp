@@ -7,7 +7,6 @@
 #include "platform/Trash.h"
 #include "utilities/Uuid.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {

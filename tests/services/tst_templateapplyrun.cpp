@@ -245,7 +245,7 @@ private Q_SLOTS:
         TemplateApplyRun *handle = nullptr;
         auto run = apply(templateWith("{original}_x", std::nullopt), files, nullptr, [&](TemplateApplyRun &run) {
             handle = &run;
-            run.setBeforeRowHook([&](qsizetype row) {
+            run.setBeforeFileHook([&](qsizetype row) {
                 if (row == 2) {
                     reached.release();
                     proceed.acquire();

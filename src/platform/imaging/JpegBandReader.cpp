@@ -174,8 +174,7 @@ QImage read(const QString &path, int bandRows, const std::function<void(const QI
     if (!start(jpeg, bytes, fileSize))
         return {};
     const qint64 pixels = qint64(jpeg.info.image_width) * qint64(jpeg.info.image_height);
-    if (pixels <= 0 || pixels > DeclaredSize::maximumPixels() ||
-        pixels * 4 > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
+    if (pixels <= 0 || pixels > DeclaredSize::maximumPixels())
         return {};
     QImage image(int(jpeg.info.image_width), int(jpeg.info.image_height), QImage::Format_RGB32);
     if (image.isNull())

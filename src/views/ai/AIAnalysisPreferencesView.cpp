@@ -112,13 +112,6 @@ int graphemeCount(const QString &text)
     return count;
 }
 
-// A void future as one with a result, so its end can be continued on the UI
-// thread; a failure or cancellation passes through unchanged.
-QFuture<bool> done(QFuture<void> future)
-{
-    return future.then(QtFuture::Launch::Sync, [] { return true; });
-}
-
 } // namespace
 
 QString AIAnalysisPreferencesView::caption(LLMProviderType provider)
@@ -558,8 +551,8 @@ void AIAnalysisPreferencesView::saveAPIKey(const QString &key, LLMProviderType p
 {
     m_appState.providerFactory().clearCache(provider);
     continueOn(
-        done(m_keychain->saveAPIKey(key, provider)), this,
-        [this](bool) {
+        m_keychain->saveAPIKey(key, provider), this,
+        [this] {
             m_hasAPIKey = true;
             refresh();
             Q_EMIT stateChanged();
@@ -580,8 +573,8 @@ void AIAnalysisPreferencesView::removeAPIKey()
     const LLMProviderType provider = selectedProvider();
     m_appState.providerFactory().clearCache(provider);
     continueOn(
-        done(m_keychain->deleteAPIKey(provider)), this,
-        [this](bool) {
+        m_keychain->deleteAPIKey(provider), this,
+        [this] {
             m_hasAPIKey = false;
             refresh();
             Q_EMIT stateChanged();
@@ -623,9 +616,8 @@ void AIAnalysisPreferencesView::installOllama()
     refresh();
     // The service drops fractions that arrive after this view is gone.
     continueOn(
-        done(m_appState.ollamaService().installOllama(this,
-                                                      [this](double progress) { handleInstallProgress(progress); })),
-        this, [this](bool) { checkInstallation(); },
+        m_appState.ollamaService().installOllama(this, [this](double progress) { handleInstallProgress(progress); }),
+        this, [this] { checkInstallation(); },
         [this](const FutureFailure &failure) {
             m_installationStatus = InstallationStatus::failed(failure.message);
             refresh();
@@ -644,8 +636,8 @@ void AIAnalysisPreferencesView::handleInstallProgress(double progress)
 void AIAnalysisPreferencesView::startServer()
 {
     continueOn(
-        done(m_appState.ollamaService().startServer()), this,
-        [this](bool) {
+        m_appState.ollamaService().startServer(), this,
+        [this] {
             m_serverRunning = true;
             refresh();
             Q_EMIT stateChanged();
@@ -665,7 +657,7 @@ void AIAnalysisPreferencesView::stopServer()
         Q_EMIT stateChanged();
     };
     continueOn(
-        done(m_appState.ollamaService().stopServer()), this, [stopped](bool) { stopped(); },
+        m_appState.ollamaService().stopServer(), this, [stopped] { stopped(); },
         [stopped](const FutureFailure &) { stopped(); });
 }
 

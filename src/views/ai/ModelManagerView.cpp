@@ -75,13 +75,6 @@ QLabel *badge(const QString &text, const QColor &color, double opacity, int inse
     return label;
 }
 
-// A finished-or-failed future with a value, for continueOn: a failure (or
-// cancellation) passes through the continuation unchanged.
-QFuture<bool> withValue(QFuture<void> future)
-{
-    return future.then(QtFuture::Launch::Sync, [] { return true; });
-}
-
 // The rounded container both kinds of row sit in.
 QFrame *rowFrame(const char *objectName)
 {
@@ -237,8 +230,8 @@ void ModelManagerView::downloadModel(const QString &name)
         rebuild();
     };
     continueOn(
-        withValue(m_service.pullModel(name, this, progress)), this,
-        [this, name](bool) {
+        m_service.pullModel(name, this, progress), this,
+        [this, name] {
             m_downloadProgress.remove(name);
             rebuild();
             loadModels();
@@ -253,7 +246,7 @@ void ModelManagerView::downloadModel(const QString &name)
 void ModelManagerView::deleteModel(const OllamaModel &model)
 {
     continueOn(
-        withValue(m_service.deleteModel(model.name)), this, [this](bool) { loadModels(); },
+        m_service.deleteModel(model.name), this, [this] { loadModels(); },
         [this](const FutureFailure &failure) { fail(QStringLiteral("Failed to delete model: ") + failure.message); });
 }
 

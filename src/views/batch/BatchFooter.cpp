@@ -1,5 +1,7 @@
 #include "views/batch/BatchFooter.h"
 
+#include "services/FileBatchRun.h"
+
 #include "views/batch/BatchSheetParts.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
@@ -43,8 +45,11 @@ void BatchFooter::addStatusTag(QLabel *tag)
     m_statusRow->insertWidget(m_statusRow->count() - 1, tag);
 }
 
-void BatchFooter::showRun(int done, int total, const QString &currentFile)
+void BatchFooter::showRun(const FileBatchRun &run)
 {
+    const int done = run.processedCount() + run.failedCount();
+    const int total = int(run.files().size());
+    const QString currentFile = run.currentFile();
     m_statusText->setText(QStringLiteral("Processing %1 of %2...").arg(done + 1).arg(total));
     m_currentFile->setText(currentFile);
     m_currentFile->setVisible(!currentFile.isEmpty());

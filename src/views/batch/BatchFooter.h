@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class FileBatchRun;
+
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -25,7 +27,7 @@ public:
     void addStatusTag(QLabel *tag);
 
     // A run has `done` of `total` files behind it and works on `currentFile`.
-    void showRun(int done, int total, const QString &currentFile);
+    void showRun(const FileBatchRun &run);
     // No run goes on: no file in hand, no progress bar.
     void showIdle();
 

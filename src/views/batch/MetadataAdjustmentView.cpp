@@ -493,7 +493,7 @@ void MetadataAdjustmentView::updateState()
     QLabel *summaryLabel = m_footer->note();
     if (processing) {
         MetadataRun *run = m_model->run();
-        m_footer->showRun(run->processedCount() + run->failedCount(), run->files().size(), run->currentFile());
+        m_footer->showRun(*run);
     } else {
         m_footer->showIdle();
     }

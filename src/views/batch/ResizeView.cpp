@@ -362,8 +362,7 @@ void ResizeView::updateState()
 
     QLabel *status = m_footer->statusText();
     if (processing) {
-        m_footer->showRun(m_model->processedCount() + m_model->failedCount(), m_model->run()->files().size(),
-                          m_model->run()->currentFile());
+        m_footer->showRun(*m_model->run());
         m_footer->note()->hide();
         m_overwriteTag->hide();
     } else {

@@ -90,11 +90,6 @@ ExifMetadataSection::ExifMetadataSection(FileInfoModel &model, ExifToolService &
     rebuild();
 }
 
-const QSet<QString> &ExifMetadataSection::expandedGroups() const
-{
-    return m_model.exifExpandedGroups();
-}
-
 void ExifMetadataSection::setGroupExpanded(const QString &group, bool expanded)
 {
     m_model.setExifGroupExpanded(group, expanded);

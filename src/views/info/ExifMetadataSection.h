@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QWidget>
 
 class ExifToolService;
@@ -22,7 +21,6 @@ public:
     ExifMetadataSection(FileInfoModel &model, ExifToolService &exifTool, QWidget *parent = nullptr);
 
     // Which groups are open is kept by the model.
-    const QSet<QString> &expandedGroups() const;
     void setGroupExpanded(const QString &group, bool expanded);
     // Opens the "Edit Field" dialog for a full key and its current text.
     void editField(const QString &fullKey, const QString &value);
