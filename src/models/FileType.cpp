@@ -6,26 +6,51 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 
 namespace {
+// The fixed lists, in one place: the sets of names and the packed values
+// below are both made from them.
+constexpr std::string_view rawExtensionNames[] = {"cr2", "cr3", "nef", "arw", "orf", "raf",
+                                                  "rw2", "dng", "raw", "srw", "pef", "x3f"};
+constexpr std::string_view photoExtensionNames[] = {"jpg",  "jpeg", "heic", "heif", "png",
+                                                    "tiff", "tif",  "gif",  "bmp",  "webp"};
+
+template <size_t N> QSet<QString> extensionSet(const std::string_view (&names)[N])
+{
+    QSet<QString> set;
+    for (std::string_view name : names)
+        set.insert(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    return set;
+}
+
 const QSet<QString> &rawExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("cr2"), QStringLiteral("cr3"), QStringLiteral("nef"),
-                                   QStringLiteral("arw"), QStringLiteral("orf"), QStringLiteral("raf"),
-                                   QStringLiteral("rw2"), QStringLiteral("dng"), QStringLiteral("raw"),
-                                   QStringLiteral("srw"), QStringLiteral("pef"), QStringLiteral("x3f")};
+    static const QSet<QString> set = extensionSet(rawExtensionNames);
     return set;
 }
 
 const QSet<QString> &photoExtensions()
 {
-    static const QSet<QString> set{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
-                                   QStringLiteral("heif"), QStringLiteral("png"),  QStringLiteral("tiff"),
-                                   QStringLiteral("tif"),  QStringLiteral("gif"),  QStringLiteral("bmp"),
-                                   QStringLiteral("webp")};
+    static const QSet<QString> set = extensionSet(photoExtensionNames);
     return set;
+}
+
+// Remembers `ask`'s answer for `key` in a thread's own table: no lock, and
+// the MIME database does not change while the application runs. A bound, so
+// odd names (every file its own extension) cannot grow it forever.
+template <typename Key, typename Ask> FileType remembered(QHash<Key, FileType> &answers, const Key &key, Ask ask)
+{
+    const auto known = answers.constFind(key);
+    if (known != answers.constEnd())
+        return *known;
+    const FileType type = ask();
+    if (answers.size() >= 4096)
+        answers.clear();
+    answers.insert(key, type);
+    return type;
 }
 
 QString lowerExtension(const QString &name)
@@ -54,19 +79,9 @@ FileType typeFromMimeDatabase(const QString &extension)
     if (extension.isEmpty())
         return FileType::other;
     // The MIME database costs about 15 microseconds a question, and a folder
-    // asks the same few (.xmp, .mov, .txt) thousands of times. Each thread
-    // keeps its own answers: no lock, and the database does not change while
-    // the application runs.
+    // asks the same few (.xmp, .mov, .txt) thousands of times.
     thread_local QHash<QString, FileType> answers;
-    const auto known = answers.constFind(extension);
-    if (known != answers.constEnd())
-        return *known;
-    const FileType type = askMimeDatabase(extension);
-    // A bound, so odd names (every file its own extension) cannot grow it forever.
-    if (answers.size() >= 4096)
-        answers.clear();
-    answers.insert(extension, type);
-    return type;
+    return remembered(answers, extension, [&] { return askMimeDatabase(extension); });
 }
 
 // An extension of up to eight ASCII characters, lower-cased and packed into
@@ -99,12 +114,16 @@ PackedExtension packedExtension(QStringView name)
     return packed;
 }
 
-constexpr PackedExtension packedRawExtensions[] = {pack("cr2"), pack("cr3"), pack("nef"), pack("arw"),
-                                                   pack("orf"), pack("raf"), pack("rw2"), pack("dng"),
-                                                   pack("raw"), pack("srw"), pack("pef"), pack("x3f")};
-constexpr PackedExtension packedPhotoExtensions[] = {pack("jpg"), pack("jpeg"), pack("heic"), pack("heif"),
-                                                     pack("png"), pack("tiff"), pack("tif"),  pack("gif"),
-                                                     pack("bmp"), pack("webp")};
+template <size_t N> constexpr std::array<PackedExtension, N> packedAll(const std::string_view (&names)[N])
+{
+    std::array<PackedExtension, N> packed{};
+    for (size_t i = 0; i < N; ++i)
+        packed[i] = pack(names[i]);
+    return packed;
+}
+
+constexpr auto packedRawExtensions = packedAll(rawExtensionNames);
+constexpr auto packedPhotoExtensions = packedAll(photoExtensionNames);
 
 // The answer for a packed extension: the fixed lists, then the MIME
 // database's answer kept per thread as in typeFromMimeDatabase.
@@ -117,14 +136,8 @@ FileType typeOfPackedExtension(PackedExtension packed, QStringView name)
         std::end(packedPhotoExtensions))
         return FileType::photo;
     thread_local QHash<PackedExtension, FileType> answers;
-    const auto known = answers.constFind(packed);
-    if (known != answers.constEnd())
-        return *known;
-    const FileType type = askMimeDatabase(name.sliced(name.lastIndexOf(u'.') + 1).toString().toLower());
-    if (answers.size() >= 4096)
-        answers.clear();
-    answers.insert(packed, type);
-    return type;
+    return remembered(answers, packed,
+                      [&] { return askMimeDatabase(name.sliced(name.lastIndexOf(u'.') + 1).toString().toLower()); });
 }
 } // namespace
 

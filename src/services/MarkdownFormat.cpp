@@ -196,19 +196,32 @@ QString MarkdownService::generateImageSection(const QString &imagePath, const st
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString MarkdownService::generateMarkdown(const FolderMetadata &metadata,
-                                          const std::function<FileItem(const QString &)> &fileItemFor)
+QString MarkdownService::documentHeader(const QDateTime &lastUpdated)
 {
-    QString text = QStringLiteral("# Image Metadata\n\nLast updated: ") + formatDate(metadata.lastUpdated) +
-                   QStringLiteral("\n\n---\n\n");
-    // Ascending by file name, by code point of the composed form: no natural
-    // order, case-sensitive.
-    QList<QPair<QString, QString>> order;
-    for (auto it = metadata.imageEntries.cbegin(); it != metadata.imageEntries.cend(); ++it)
-        order.append({it.key().section(QLatin1Char('/'), -1).normalized(QString::NormalizationForm_C), it.key()});
+    return QStringLiteral("# Image Metadata\n\nLast updated: ") + formatDate(lastUpdated) +
+           QStringLiteral("\n\n---\n\n");
+}
+
+QString MarkdownService::sortName(const QString &imagePath)
+{
+    return imagePath.section(QLatin1Char('/'), -1).normalized(QString::NormalizationForm_C);
+}
+
+void MarkdownService::sortSections(QList<QPair<QString, QString>> &order)
+{
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
+}
+
+QString MarkdownService::generateMarkdown(const FolderMetadata &metadata,
+                                          const std::function<FileItem(const QString &)> &fileItemFor)
+{
+    QString text = documentHeader(metadata.lastUpdated);
+    QList<QPair<QString, QString>> order;
+    for (auto it = metadata.imageEntries.cbegin(); it != metadata.imageEntries.cend(); ++it)
+        order.append({sortName(it.key()), it.key()});
+    sortSections(order);
     for (const auto &[name, path] : order) {
         const ImageEntry &entry = metadata.imageEntries.value(path);
         const FileItem item = fileItemFor ? fileItemFor(path) : FileItem(path);

@@ -223,13 +223,10 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
     for (auto it = known.metadata.imageEntries.cbegin(); it != known.metadata.imageEntries.cend(); ++it) {
         auto name = known.orderNames.constFind(it.key());
         if (name == known.orderNames.cend())
-            name = known.orderNames.insert(
-                it.key(), it.key().section(QLatin1Char('/'), -1).normalized(QString::NormalizationForm_C));
+            name = known.orderNames.insert(it.key(), sortName(it.key()));
         order.append({*name, it.key()});
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
+    sortSections(order);
 
     struct Unchecked
     {
@@ -238,8 +235,7 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
         ImageFacts facts;
     };
     QList<Unchecked> unchecked;
-    QString text = QStringLiteral("# Image Metadata\n\nLast updated: ") + formatDate(known.metadata.lastUpdated) +
-                   QStringLiteral("\n\n---\n\n");
+    QString text = documentHeader(known.metadata.lastUpdated);
     text.reserve(known.bytes.size() + 4096);
     for (const auto &[name, key] : std::as_const(order)) {
         const ImageFacts facts = imageFacts(key);

@@ -105,6 +105,14 @@ private:
     MarkdownResult<bool> saveRemembering(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
                                          const std::optional<FileMetadata> &exif, const FileItem &item);
     static std::optional<QString> writeMarkdownBytes(const QByteArray &bytes, const QString &path);
+    // The text above the first image's section.
+    static QString documentHeader(const QDateTime &lastUpdated);
+    // The name an image's section is ordered by: its file name in the
+    // composed form.
+    static QString sortName(const QString &imagePath);
+    // (sort name, path) pairs into section order: by code point of the sort
+    // name (no natural order, case-sensitive), then by path.
+    static void sortSections(QList<QPair<QString, QString>> &order);
 
     // By side file path; touched only on the executor. A few folders at most.
     QHash<QString, KnownSideFile> m_known;
