@@ -12,9 +12,37 @@ std::optional<QString> strictUtf8(const QByteArray &bytes)
     return text;
 }
 
+namespace {
 QString timedOutText(int timeoutMs)
 {
     return QStringLiteral("did not finish within %1 seconds and was stopped").arg(timeoutMs / 1000);
+}
+} // namespace
+
+ProcessResult killedAtBound(QProcess &process, QByteArray outputSoFar, int timeoutMs)
+{
+    process.kill();
+    // Bounded: a child stuck in the kernel (a dead network mount) may not
+    // die at once, and the run has already failed.
+    process.waitForFinished(kKillGraceMs);
+    ProcessResult result;
+    result.output = strictUtf8(outputSoFar + process.readAllStandardOutput());
+    result.error = timedOutText(timeoutMs);
+    return result;
+}
+
+ProcessResult endedResult(QProcess &process, QByteArray outputSoFar, QByteArray errorSoFar)
+{
+    ProcessResult result;
+    result.output = strictUtf8(outputSoFar + process.readAllStandardOutput());
+    result.error = strictUtf8(errorSoFar + process.readAllStandardError());
+    if (process.exitStatus() == QProcess::CrashExit) {
+        if (!result.error || result.error->isEmpty())
+            result.error = process.errorString();
+        return result;
+    }
+    result.status = process.exitCode();
+    return result;
 }
 
 ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs)
@@ -31,22 +59,7 @@ ProcessResult runProcess(const QString &executable, const QStringList &arguments
     }
     // waitForFinished keeps reading both pipes into QProcess's buffers, so a
     // child that prints more than a pipe holds never stalls.
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        // Bounded: a child stuck in the kernel (a dead network mount) may not
-        // die at once, and the run has already failed.
-        process.waitForFinished(kKillGraceMs);
-        result.output = strictUtf8(process.readAllStandardOutput());
-        result.error = timedOutText(timeoutMs);
-        return result;
-    }
-    result.output = strictUtf8(process.readAllStandardOutput());
-    result.error = strictUtf8(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::CrashExit) {
-        if (!result.error || result.error->isEmpty())
-            result.error = process.errorString();
-        return result;
-    }
-    result.status = process.exitCode();
-    return result;
+    if (!process.waitForFinished(timeoutMs))
+        return killedAtBound(process, {}, timeoutMs);
+    return endedResult(process, {}, {});
 }

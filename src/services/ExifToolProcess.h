@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QProcess;
+
 // What one run of a child program gave.
 struct ProcessResult
 {
@@ -28,7 +30,11 @@ ProcessResult runProcess(const QString &executable, const QStringList &arguments
 
 // `bytes` as UTF-8, or absent when they are not valid UTF-8.
 std::optional<QString> strictUtf8(const QByteArray &bytes);
-// The error of a run stopped at its time bound.
-QString timedOutText(int timeoutMs);
+// What a run stopped at its time bound gives: the child is killed (waited
+// for a bounded time) and its output so far kept, after `outputSoFar`.
+ProcessResult killedAtBound(QProcess &process, QByteArray outputSoFar, int timeoutMs);
+// What a child that has ended gives, after what it printed before: its output
+// and errors as text, then the crash's text or its exit status.
+ProcessResult endedResult(QProcess &process, QByteArray outputSoFar, QByteArray errorSoFar);
 // How long a killed run may take to go away before we stop waiting for it.
 inline constexpr int kKillGraceMs = 5000;

@@ -116,14 +116,7 @@ ProcessResult ExifToolSession::run(const QStringList &arguments, int timeoutMs)
             return lost(std::move(out), std::move(err));
         if (deadline.hasExpired()) {
             m_broken = true;
-            m_process->kill();
-            // Bounded: a child stuck in the kernel may not die at once, and
-            // the command has already failed.
-            m_process->waitForFinished(kKillGraceMs);
-            ProcessResult result;
-            result.output = strictUtf8(out + m_process->readAllStandardOutput());
-            result.error = timedOutText(timeoutMs);
-            return result;
+            return killedAtBound(*m_process, std::move(out), timeoutMs);
         }
         // Both pipes are drained while waiting on either, so a command that
         // prints more than a pipe holds on one while the other waits never
@@ -153,23 +146,13 @@ ProcessResult ExifToolSession::lost(QByteArray out, QByteArray err)
 {
     // The same answer a run of its own gives for a process that ended early.
     m_broken = true;
-    out += m_process->readAllStandardOutput();
-    err += m_process->readAllStandardError();
-    ProcessResult result;
-    result.output = strictUtf8(out);
-    result.error = strictUtf8(err);
-    if (m_process->exitStatus() == QProcess::CrashExit) {
+    ProcessResult result = endedResult(*m_process, std::move(out), std::move(err));
+    // Quit without failing: still no answer to the command.
+    if (m_process->exitStatus() == QProcess::NormalExit && result.status == 0) {
+        result.status = -1;
         if (!result.error || result.error->isEmpty())
-            result.error = m_process->errorString();
-        return result;
+            result.error = QStringLiteral("exiftool quit before finishing the command");
     }
-    if (m_process->exitCode() != 0) {
-        result.status = m_process->exitCode();
-        return result;
-    }
-    // Quit without a word and without failing: still no answer to the command.
-    if (!result.error || result.error->isEmpty())
-        result.error = QStringLiteral("exiftool quit before finishing the command");
     return result;
 }
 
