@@ -9,10 +9,12 @@
 // One HTTP request as the AI back ends build it.
 struct HttpRequest
 {
+    // Header fields in the order in which they are set.
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
     QByteArray method = "GET";
     QUrl url;
-    // Header fields in the order in which they are set.
-    QList<std::pair<QByteArray, QByteArray>> headers;
+    Headers headers;
     QByteArray body;
     // The longest silence between two pieces of the answer.
     int idleTimeoutMs = 60'000;
@@ -25,6 +27,18 @@ struct HttpRequest
         httpsOnly
     };
     Redirects redirects = Redirects::none;
+
+    // A request sending `body` as JSON ("Content-Type: application/json").
+    static HttpRequest json(const QByteArray &method, const QUrl &url, const QByteArray &body, int idleTimeoutMs)
+    {
+        HttpRequest request;
+        request.method = method;
+        request.url = url;
+        request.headers = {{"Content-Type", "application/json"}};
+        request.body = body;
+        request.idleTimeoutMs = idleTimeoutMs;
+        return request;
+    }
 };
 
 // An HTTP answer: its status and its body.

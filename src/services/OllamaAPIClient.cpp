@@ -23,17 +23,6 @@ QString bodyText(const QByteArray &body)
     return decoder.hasError() ? QStringLiteral("Unknown error") : text;
 }
 
-HttpRequest jsonRequest(const QByteArray &method, const QUrl &url, const QByteArray &body, int timeoutMs)
-{
-    HttpRequest request;
-    request.method = method;
-    request.url = url;
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = body;
-    request.idleTimeoutMs = timeoutMs;
-    return request;
-}
-
 } // namespace
 
 OllamaAPIClient::OllamaAPIClient(const QUrl &baseURL) : m_baseURL(baseURL) {}
@@ -65,7 +54,7 @@ QFuture<QString> OllamaAPIClient::generate(const QString &model, const QString &
         QtConcurrent::run(QThreadPool::globalInstance(), [imagePath] { return encodeImageAsBase64(imagePath); });
     QFuture<HttpResponse> sent = FutureChain::then(encoded, [=](const QString &base64) {
         OllamaWire::GenerateRequest body{model, prompt, {base64}, false, std::nullopt};
-        return NetworkSession::shared().send(jsonRequest("POST", target, body.toJson(), kGenerateTimeoutMs));
+        return NetworkSession::shared().send(HttpRequest::json("POST", target, body.toJson(), kGenerateTimeoutMs));
     });
     return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
         if (response.status == 0)
@@ -156,7 +145,7 @@ QFuture<void> OllamaAPIClient::pullModel(const QString &name, std::function<void
     };
     const OllamaWire::PullRequest body{name, true};
     return NetworkSession::shared()
-        .stream(jsonRequest("POST", target, body.toJson(), kRequestTimeoutMs), onLine)
+        .stream(HttpRequest::json("POST", target, body.toJson(), kRequestTimeoutMs), onLine)
         .then(QtFuture::Launch::Sync, [succeeded](const HttpResponse &response) {
             if (response.status == 0)
                 throw OllamaAPIError::invalidResponse();
@@ -172,7 +161,7 @@ QFuture<void> OllamaAPIClient::deleteModel(const QString &name)
         return FutureChain::failed<void>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
     const OllamaWire::DeleteRequest body{name};
     return NetworkSession::shared()
-        .send(jsonRequest("DELETE", target, body.toJson(), kRequestTimeoutMs))
+        .send(HttpRequest::json("DELETE", target, body.toJson(), kRequestTimeoutMs))
         .then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
             if (response.status == 0)
                 throw OllamaAPIError::invalidResponse();

@@ -66,12 +66,8 @@ QFuture<HttpResponse> CloudProvider::postImageRequest(const QString &imagePath, 
         FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
             if (!url.isValid())
                 throw LLMProviderError::invalidResponse();
-            HttpRequest request;
-            request.method = "POST";
-            request.url = url;
-            request.headers = HttpHeaders{{"Content-Type", "application/json"}} + headers;
-            request.body = compactJson(makeBody(base64));
-            request.idleTimeoutMs = kRequestTimeoutMs;
+            HttpRequest request = HttpRequest::json("POST", url, compactJson(makeBody(base64)), kRequestTimeoutMs);
+            request.headers += headers;
             return NetworkSession::shared().send(request);
         });
     return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {

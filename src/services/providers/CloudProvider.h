@@ -52,7 +52,7 @@ protected:
     // JSON that `makeBody(base64)` builds is POSTed to `url` with the JSON
     // content type followed by `headers`. Fails with invalidResponse when
     // `url` is invalid or the answer is not an HTTP answer.
-    using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+    using HttpHeaders = HttpRequest::Headers;
     static QFuture<HttpResponse> postImageRequest(const QString &imagePath, const QUrl &url, const HttpHeaders &headers,
                                                   std::function<QJsonObject(const QString &base64)> makeBody);
 
