@@ -10,20 +10,20 @@
 namespace {
 
 // The data home and the folders above it up to the first one that exists,
-// made with owner-only permissions as the base directory rules ask.
-bool ensureDataHome()
+// made with owner-only permissions as the base directory rules ask. When they
+// cannot be made, Qt finds no Trash and the move below says so.
+void ensureDataHome()
 {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || QFileInfo::exists(dataHome))
-        return true;
+        return;
     QStringList missing;
     for (QString folder = QDir::cleanPath(dataHome); !QFileInfo::exists(folder) && folder != QLatin1String("/");
          folder = QFileInfo(folder).path())
         missing.prepend(folder);
     for (const QString &folder : std::as_const(missing))
         if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return false;
-    return true;
+            return;
 }
 
 } // namespace
@@ -33,10 +33,11 @@ namespace Trash {
 bool moveToTrash(const QString &path, QString *placed, QString *errorText)
 {
     const QString original = QFileInfo(path).absoluteFilePath();
+    ensureDataHome();
     // Where Qt puts the item when it finds no Trash; folders it makes there
     // are taken away again.
     const bool strayFoldersExisted =
-        ensureDataHome() || QFileInfo::exists(QStringLiteral("files")) || QFileInfo::exists(QStringLiteral("info"));
+        QFileInfo::exists(QStringLiteral("files")) || QFileInfo::exists(QStringLiteral("info"));
     QFile file(original);
     if (!file.moveToTrash()) {
         if (errorText)
