@@ -26,6 +26,10 @@ class OllamaProcessManagerTest : public QObject
 
     static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
+    // Generous: the suite runs many children at once, and a waiting step
+    // only takes long when something is wrong.
+    static constexpr int kWaitMs = 20000;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -54,7 +58,7 @@ private Q_SLOTS:
         const qint64 pid = manager.childProcessId();
         manager.start(script());
         QCOMPARE(manager.childProcessId(), pid);
-        QTRY_COMPARE(manager.status().kind, Kind::running);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
         QVERIFY(manager.isRunning());
         manager.start(script());
         QCOMPARE(manager.childProcessId(), pid);
@@ -68,9 +72,9 @@ private Q_SLOTS:
 
         manager.stop();
         QCOMPARE(manager.status().kind, Kind::stopping);
-        QTRY_COMPARE(manager.status().kind, Kind::stopped);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::stopped, kWaitMs);
         QVERIFY(!manager.isRunning());
-        QTRY_VERIFY(!alive(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), kWaitMs);
         QVERIFY(!manager.processError());
         QVERIFY(m_log.isEmpty());
     }
@@ -112,8 +116,9 @@ private Q_SLOTS:
     {
         OllamaProcessManager manager;
         manager.start(script(Variant::crashes));
-        QTRY_COMPARE(manager.processError(), QStringLiteral("Ollama exited with code 1"));
-        QTRY_COMPARE(manager.status(), ProcessStatus::failed(QStringLiteral("Failed to start Ollama server")));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.processError(), QStringLiteral("Ollama exited with code 1"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status(),
+                                  ProcessStatus::failed(QStringLiteral("Failed to start Ollama server")), kWaitMs);
         QVERIFY(!manager.isRunning());
         QVERIFY(!manager.hasChild());
     }
@@ -123,12 +128,12 @@ private Q_SLOTS:
         OllamaProcessManager manager;
         manager.start(script(Variant::quiet));
         QCOMPARE(manager.status().kind, Kind::starting);
-        QTRY_COMPARE(manager.status().kind, Kind::running);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
         const qint64 pid = manager.childProcessId();
         manager.stop();
         // Ended by SIGTERM itself: reported as 15, a clean stop.
-        QTRY_VERIFY(!alive(pid));
-        QTRY_COMPARE(manager.status().kind, Kind::stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(pid), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::stopped, kWaitMs);
         QVERIFY(!manager.processError());
     }
 
@@ -136,11 +141,11 @@ private Q_SLOTS:
     {
         OllamaProcessManager manager;
         manager.start(script(Variant::ignoresTerm));
-        QTRY_COMPARE(manager.status().kind, Kind::running);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
         const qint64 pid = manager.childProcessId();
         manager.stop();
-        QTRY_COMPARE(manager.status().kind, Kind::stopped);
-        QTRY_COMPARE_WITH_TIMEOUT(manager.processError(), QStringLiteral("Ollama exited with code 9"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::stopped, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.processError(), QStringLiteral("Ollama exited with code 9"), kWaitMs);
         QCOMPARE(manager.status(), ProcessStatus::failed(QStringLiteral("Ollama crashed with exit code 9")));
         QVERIFY(!alive(pid));
         QCOMPARE(m_log.size(), 1);
@@ -159,21 +164,21 @@ private Q_SLOTS:
     {
         OllamaProcessManager manager;
         manager.start(script());
-        QTRY_COMPARE(manager.status().kind, Kind::running);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
         const qint64 first = manager.childProcessId();
         manager.stop();
         manager.start(script());
         const qint64 second = manager.childProcessId();
         QVERIFY(second != first && second > 0);
-        QTRY_VERIFY(!alive(first));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(first), kWaitMs);
         // The old child's end and the stop's delayed reset leave the new child
         // tracked; its own check makes it running.
-        QTRY_COMPARE(manager.status().kind, Kind::running);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
         QCOMPARE(manager.childProcessId(), second);
         QVERIFY(manager.hasChild());
         manager.stop();
-        QTRY_VERIFY(!alive(second));
-        QTRY_COMPARE(manager.status().kind, Kind::stopped);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(second), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::stopped, kWaitMs);
     }
 
     void destroyedManagerEndsItsChild()
@@ -182,7 +187,7 @@ private Q_SLOTS:
         {
             OllamaProcessManager manager;
             manager.start(script());
-            QTRY_COMPARE(manager.status().kind, Kind::running);
+            QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::running, kWaitMs);
             pid = manager.childProcessId();
         }
         QVERIFY(!alive(pid));
