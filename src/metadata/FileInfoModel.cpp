@@ -2,20 +2,9 @@
 
 #include "platform/LogError.h"
 #include "services/ExifToolService.h"
-#include "state/AppState.h"
 #include "utilities/ContinueOn.h"
 
 #include <QRegularExpression>
-
-FileInfoServices FileInfoServices::from(AppState &appState)
-{
-    FileInfoServices services;
-    services.thumbnail = [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); };
-    services.metadata = [&appState](const QString &path) { return appState.metadataService().metadata(path); };
-    services.exifTool = &appState.exifToolService();
-    services.analysis = &appState.analysisGateway();
-    return services;
-}
 
 QString withoutAddressQueries(const QString &text)
 {

@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 class ExifToolService;
 
 // The services the information sheet reads through.
@@ -24,8 +23,6 @@ struct FileInfoServices
     std::function<QFuture<std::optional<FileMetadata>>(const QString &path)> metadata;
     ExifToolService *exifTool = nullptr; // the application's own instance
     AnalysisGateway *analysis = nullptr; // none until analysis is available
-
-    static FileInfoServices from(AppState &appState);
 };
 
 // The state behind the "File Info" sheet of one display item, and its loads:

@@ -129,6 +129,20 @@ class OllamaInstallTest : public QObject
         return names;
     }
 
+    // What an install may write to: its data folder, the user's bin folder
+    // and its private work folder under the temporary folder. Other folders
+    // of the test's home get files from the desktop's own services
+    // (D-Bus, GLib) at their own pace, so they are not compared.
+    static QStringList installerTrees()
+    {
+        QStringList names;
+        for (const QString &root : {QFileInfo(OllamaInstaller::installRoot()).path(),
+                                    QFileInfo(OllamaInstaller::userLinkPath()).path(), QDir::tempPath()})
+            for (const QString &name : treeOf(root))
+                names.append(root + u'/' + name);
+        return names;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -240,7 +254,7 @@ private Q_SLOTS:
         const QByteArray previous = tarGz(release("0.5.7"));
         serve(previous, checksums(previous));
         QCOMPARE(install(), QString());
-        const QStringList before = treeOf(QDir::homePath() + QStringLiteral("/.."));
+        const QStringList before = installerTrees();
 
         serve(archive, checksumFile);
         if (archiveStatus != 200)
@@ -251,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(install(), error);
         QCOMPARE(m_progress, progress);
         // Nothing unpacked, nothing left over, the previous program untouched.
-        QCOMPARE(treeOf(QDir::homePath() + QStringLiteral("/..")), before);
+        QCOMPARE(installerTrees(), before);
         QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/quorvela-absolute-entry")));
         QCOMPARE(OllamaService::getVersion(OllamaInstaller::installedProgram()), QStringLiteral("0.5.7"));
     }

@@ -105,7 +105,9 @@ private Q_SLOTS:
         };
         // Every worker busy; five preloads wait behind them.
         const QFuture<int> first = service.preloadThumbnails(files("busy", threads) + files("old", 5));
-        QTRY_COMPARE(await(service.inProgressCount()), threads + 5);
+        // A bound, not a timing: under the address sanitizer on a loaded
+        // machine starting a pool thread per core can take seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(await(service.inProgressCount()), threads + 5, 60'000);
         // A cell asks for one of the waiting preloads and for a new file.
         const QFuture<std::optional<QImage>> wantedOld = service.thumbnail(path("order/old0.jpg"));
         const QFuture<std::optional<QImage>> shown = service.thumbnail(files("shown", 1).first());
@@ -120,7 +122,7 @@ private Q_SLOTS:
             QMutexLocker lock(&mutex);
             return decoded.contains(name);
         };
-        QTRY_VERIFY(wasDecoded(QStringLiteral("shown0.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(wasDecoded(QStringLiteral("shown0.jpg")), 60'000);
         gate.release(threads - 1);
         QCOMPARE(await(first), threads + 5);
         QCOMPARE(await(second), 2);

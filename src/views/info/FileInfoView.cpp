@@ -58,10 +58,21 @@ QPixmap roundedThumbnail(const QImage &image, qreal ratio)
     return result;
 }
 
+// The application's own services behind the sheet.
+FileInfoServices servicesOf(AppState &appState)
+{
+    FileInfoServices services;
+    services.thumbnail = [&appState](const QString &path) { return appState.thumbnailService().thumbnail(path); };
+    services.metadata = [&appState](const QString &path) { return appState.metadataService().metadata(path); };
+    services.exifTool = &appState.exifToolService();
+    services.analysis = &appState.analysisGateway();
+    return services;
+}
+
 } // namespace
 
 FileInfoView::FileInfoView(AppState &appState, const DisplayItem &item, QWidget *parent)
-    : FileInfoView(item, FileInfoServices::from(appState), parent)
+    : FileInfoView(item, servicesOf(appState), parent)
 {
 }
 
