@@ -1,3 +1,4 @@
+#include "platform/LogSink.h"
 #include "services/AnalysisBatchRunner.h"
 #include "state/AppState.h"
 #include "state/UIModalState.h"
@@ -300,10 +301,17 @@ private Q_SLOTS:
 
     void otherFailureCompletesTheCardWithTheErrorsSoFar()
     {
+        QStringList log;
+        LogSink::setSink([&log](const LogRecord &record) { log.append(record.line); });
+        const auto restoreSink = qScopeGuard([] { LogSink::setSink({}); });
         Card card({FakeItems::item("a.jpg"), FakeItems::item("b.jpg")}, true, true);
         card.runner.report(1, 2, "b.jpg", {providerError("a.jpg")});
         card.runner.fail(std::make_exception_ptr(std::runtime_error("provider gone")));
         QTRY_VERIFY(card.view->isComplete());
+        // One line, naming the step that started the batch.
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().endsWith(QStringLiteral("] startAnalysis(): Analysis batch failed: provider gone")),
+                 qPrintable(log.first()));
         QVERIFY(card.host.presented);
         QVERIFY(!card.host.force);
         QCOMPARE(text(card.view.get(), "completedWithErrors"), QString("Completed with 1 error"));

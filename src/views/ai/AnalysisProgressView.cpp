@@ -229,8 +229,10 @@ void AnalysisProgressView::startAnalysis()
             if (card && bindings.setPresented)
                 bindings.setPresented(false);
         } else if (error) {
-            QV_LOG_ERROR(QStringLiteral("Analysis batch failed: ") + FutureFailure::fromException(error).message,
-                         LogCategory::Ollama);
+            // Named after the step that started the batch: this handler is a
+            // lambda, whose own name says nothing in the log.
+            ::logError(QStringLiteral("Analysis batch failed: ") + FutureFailure::fromException(error).message,
+                       LogCategory::Ollama, __FILE__, "startAnalysis()", __LINE__);
             if (card)
                 card->finishWithFailure();
         }
