@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QMap>
 #include <QString>
 
@@ -49,3 +50,14 @@ QMap<QString, QString> nonEmptyFieldEdits(const QMap<QString, QString> &edits);
 
 QString timeAdjustmentDirectionName(TimeAdjustmentDirection direction);
 std::optional<TimeAdjustmentDirection> timeAdjustmentDirectionFromName(const QString &name);
+
+inline size_t qHash(const MetadataAdjustmentSettings &settings, size_t seed = 0)
+{
+    size_t edits = seed;
+    for (auto it = settings.fieldEdits.cbegin(); it != settings.fieldEdits.cend(); ++it)
+        edits = qHashMulti(edits, it.key(), it.value());
+    return qHashMulti(seed, settings.enabled, edits, settings.adjustTime, settings.timeAdjustmentHours,
+                      settings.timeAdjustmentMinutes, settings.timeAdjustmentSeconds,
+                      int(settings.timeAdjustmentDirection), settings.setSpecificDateTime, settings.specificDateTime,
+                      settings.setDateOnly, settings.specificDate);
+}

@@ -33,6 +33,13 @@ inline QByteArray stringArray(const QStringList &texts)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
+// Any JSON value (a number, an object...) as Qt's writer writes it.
+inline QByteArray value(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
 // Appends "key":value to an object being written, with a comma when needed.
 inline void member(QByteArray &out, const char *key, const QByteArray &value)
 {

@@ -2,6 +2,8 @@
 
 #include "models/ImageFormat.h"
 
+#include <QHashFunctions>
+
 #include <optional>
 
 // The resize and conversion step of a template (and of the resize sheet).
@@ -21,3 +23,10 @@ struct ResizeSettings
 
     bool operator==(const ResizeSettings &) const = default;
 };
+
+inline size_t qHash(const ResizeSettings &settings, size_t seed = 0)
+{
+    return qHashMulti(seed, settings.enabled, settings.maxWidth.value_or(-1), settings.maxWidth.has_value(),
+                      settings.maxHeight.value_or(-1), settings.maxHeight.has_value(), settings.quality,
+                      int(settings.format), settings.excludeRawFiles);
+}

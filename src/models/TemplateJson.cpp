@@ -1,6 +1,8 @@
 // The stored form of the template list ("savedTemplatesV2").
 #include "models/Template.h"
 
+#include "models/OrderedJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +17,7 @@ constexpr qint64 kReferenceDateOffsetSeconds = 978307200;
 // Whole numbers beyond this cannot come through a JSON double unchanged.
 constexpr double kLargestExactInteger = 9007199254740992.0;
 
-QJsonValue dateValue(const QDateTime &date)
+double dateValue(const QDateTime &date)
 {
     return double(date.toMSecsSinceEpoch()) / 1000.0 - double(kReferenceDateOffsetSeconds);
 }
@@ -25,43 +27,48 @@ bool isFinite(double value)
     return std::isfinite(value);
 }
 
-std::optional<QJsonObject> encodeResize(const ResizeSettings &settings)
+// The objects are written key by key in the order of the fields, as the
+// platform's JSON encoder does at its defaults (QJsonObject would sort them).
+std::optional<QByteArray> encodeResize(const ResizeSettings &settings)
 {
+    using namespace OrderedJson;
     if (!isFinite(settings.quality))
         return std::nullopt;
-    QJsonObject object;
-    object.insert(QLatin1String("enabled"), settings.enabled);
+    QByteArray out = "{";
+    member(out, "enabled", boolean(settings.enabled));
     if (settings.maxWidth)
-        object.insert(QLatin1String("maxWidth"), *settings.maxWidth);
+        member(out, "maxWidth", integer(*settings.maxWidth));
     if (settings.maxHeight)
-        object.insert(QLatin1String("maxHeight"), *settings.maxHeight);
-    object.insert(QLatin1String("quality"), settings.quality);
-    object.insert(QLatin1String("format"), imageFormatName(settings.format));
-    object.insert(QLatin1String("excludeRawFiles"), settings.excludeRawFiles);
-    return object;
+        member(out, "maxHeight", integer(*settings.maxHeight));
+    member(out, "quality", value(settings.quality));
+    member(out, "format", string(imageFormatName(settings.format)));
+    member(out, "excludeRawFiles", boolean(settings.excludeRawFiles));
+    out += '}';
+    return out;
 }
 
-QJsonObject encodeMetadata(const MetadataAdjustmentSettings &settings)
+QByteArray encodeMetadata(const MetadataAdjustmentSettings &settings)
 {
+    using namespace OrderedJson;
     QJsonObject edits;
     for (auto it = settings.fieldEdits.cbegin(); it != settings.fieldEdits.cend(); ++it)
         edits.insert(it.key(), it.value());
-    QJsonObject object;
-    object.insert(QLatin1String("enabled"), settings.enabled);
-    object.insert(QLatin1String("fieldEdits"), edits);
-    object.insert(QLatin1String("adjustTime"), settings.adjustTime);
-    object.insert(QLatin1String("timeAdjustmentHours"), settings.timeAdjustmentHours);
-    object.insert(QLatin1String("timeAdjustmentMinutes"), settings.timeAdjustmentMinutes);
-    object.insert(QLatin1String("timeAdjustmentSeconds"), settings.timeAdjustmentSeconds);
-    object.insert(QLatin1String("timeAdjustmentDirection"),
-                  timeAdjustmentDirectionName(settings.timeAdjustmentDirection));
-    object.insert(QLatin1String("setSpecificDateTime"), settings.setSpecificDateTime);
+    QByteArray out = "{";
+    member(out, "enabled", boolean(settings.enabled));
+    member(out, "fieldEdits", value(edits));
+    member(out, "adjustTime", boolean(settings.adjustTime));
+    member(out, "timeAdjustmentHours", integer(settings.timeAdjustmentHours));
+    member(out, "timeAdjustmentMinutes", integer(settings.timeAdjustmentMinutes));
+    member(out, "timeAdjustmentSeconds", integer(settings.timeAdjustmentSeconds));
+    member(out, "timeAdjustmentDirection", string(timeAdjustmentDirectionName(settings.timeAdjustmentDirection)));
+    member(out, "setSpecificDateTime", boolean(settings.setSpecificDateTime));
     if (settings.specificDateTime.isValid())
-        object.insert(QLatin1String("specificDateTime"), dateValue(settings.specificDateTime));
-    object.insert(QLatin1String("setDateOnly"), settings.setDateOnly);
+        member(out, "specificDateTime", value(dateValue(settings.specificDateTime)));
+    member(out, "setDateOnly", boolean(settings.setDateOnly));
     if (settings.specificDate.isValid())
-        object.insert(QLatin1String("specificDate"), dateValue(settings.specificDate));
-    return object;
+        member(out, "specificDate", value(dateValue(settings.specificDate)));
+    out += '}';
+    return out;
 }
 
 // Reads the members of one JSON object; any failure marks the reader bad.
@@ -224,27 +231,31 @@ std::optional<Template> decodeTemplate(const QJsonValue &value)
 
 std::optional<QByteArray> Template::encodeList(const QList<Template> &templates)
 {
-    QJsonArray array;
+    using namespace OrderedJson;
+    QByteArray out = "[";
     for (const Template &item : templates) {
-        QJsonObject object;
-        object.insert(QLatin1String("id"), item.id.toString(QUuid::WithoutBraces).toUpper());
-        object.insert(QLatin1String("name"), item.name);
+        if (out.size() > 1)
+            out += ',';
+        QByteArray object = "{";
+        member(object, "id", string(item.id.toString(QUuid::WithoutBraces).toUpper()));
+        member(object, "name", string(item.name));
         if (item.renamingPattern)
-            object.insert(QLatin1String("renamingPattern"), *item.renamingPattern);
+            member(object, "renamingPattern", string(*item.renamingPattern));
         if (item.folderPattern)
-            object.insert(QLatin1String("folderPattern"), *item.folderPattern);
+            member(object, "folderPattern", string(*item.folderPattern));
         if (item.resizeSettings) {
-            const std::optional<QJsonObject> resize = encodeResize(*item.resizeSettings);
+            const std::optional<QByteArray> resize = encodeResize(*item.resizeSettings);
             if (!resize)
                 return std::nullopt;
-            object.insert(QLatin1String("resizeSettings"), *resize);
+            member(object, "resizeSettings", *resize);
         }
         if (item.metadataAdjustmentSettings)
-            object.insert(QLatin1String("metadataAdjustmentSettings"),
-                          encodeMetadata(*item.metadataAdjustmentSettings));
-        array.append(object);
+            member(object, "metadataAdjustmentSettings", encodeMetadata(*item.metadataAdjustmentSettings));
+        object += '}';
+        out += object;
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    out += ']';
+    return out;
 }
 
 std::optional<QList<Template>> Template::decodeList(const QByteArray &json)

@@ -46,6 +46,10 @@ void OllamaProcessManager::start(const QString &executablePath)
 
     const quint64 generation = ++m_generation;
     connect(process, &QProcess::finished, this, [this, process, generation](int exitCode, QProcess::ExitStatus) {
+        // What the child wrote last is read before its end is handled; a
+        // last line need not end with a line feed.
+        readLines(process, QProcess::StandardOutput, false, true);
+        readLines(process, QProcess::StandardError, true, true);
         // Signals are reported as their numbers (15 for SIGTERM, 9 for SIGKILL).
         process->deleteLater();
         handleTermination(generation, exitCode);
@@ -79,11 +83,11 @@ void OllamaProcessManager::start(const QString &executablePath)
     });
 }
 
-void OllamaProcessManager::readLines(QProcess *process, QProcess::ProcessChannel channel, bool isError)
+void OllamaProcessManager::readLines(QProcess *process, QProcess::ProcessChannel channel, bool isError, bool toTheEnd)
 {
     process->setReadChannel(channel);
-    while (process->canReadLine()) {
-        QByteArray line = process->readLine();
+    while (process->canReadLine() || (toTheEnd && process->bytesAvailable() > 0)) {
+        QByteArray line = process->canReadLine() ? process->readLine() : process->readAll();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         // The standard-output reader is cancelled by a stop or the child's end;

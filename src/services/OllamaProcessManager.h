@@ -56,7 +56,9 @@ Q_SIGNALS:
 
 private:
     void handleTermination(quint64 generation, int exitCode);
-    void readLines(QProcess *process, QProcess::ProcessChannel channel, bool isError);
+    // Handles each whole line waiting on `channel`; `toTheEnd` also takes a
+    // last line with no line feed (the child has ended).
+    void readLines(QProcess *process, QProcess::ProcessChannel channel, bool isError, bool toTheEnd = false);
     void setStatus(const ProcessStatus &status);
     void setIsRunning(bool running);
     void setProcessError(const std::optional<QString> &error);

@@ -1,15 +1,15 @@
 #include "services/UpdateChecker.h"
 
+#include "platform/HttpRequest.h"
+#include "platform/NetworkSession.h"
 #include "platform/UserDefaults.h"
+#include "utilities/ContinueOn.h"
 #include "utilities/NumericCompare.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
-UpdateChecker::UpdateChecker(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+UpdateChecker::UpdateChecker(QObject *parent) : QObject(parent) {}
 
 UpdateChecker &UpdateChecker::shared()
 {
@@ -29,7 +29,10 @@ QUrl UpdateChecker::serviceURL()
 {
     const QString host = UserDefaults::store().value(serviceHostKey, defaultServiceHost).toString();
     QUrl url(host.endsWith(QLatin1Char('/')) ? host.chopped(1) : host);
-    const bool loopback = QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+    // Clear text only to this machine's own two loopback addresses.
+    const QHostAddress address(url.host());
+    const bool loopback =
+        address == QHostAddress(QHostAddress::LocalHost) || address == QHostAddress(QHostAddress::LocalHostIPv6);
     const bool allowed = url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback);
     if (!url.isValid() || url.host().isEmpty() || !allowed || url.hasQuery() || url.hasFragment())
         return {};
@@ -55,16 +58,16 @@ void UpdateChecker::checkForUpdates()
         Q_EMIT finished();
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(requestTimeoutMs);
-    // The answer must come from the configured service itself.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const std::optional<AppUpdate> update = AppUpdate::fromJson(reply->readAll());
+    HttpRequest request;
+    request.url = url;
+    request.idleTimeoutMs = requestTimeoutMs;
+    // A service that has moved is followed, but only to https (or within this
+    // machine): the offered download link must not come from a clear-text
+    // detour.
+    request.redirects = HttpRequest::Redirects::httpsOnly;
+    const auto answered = [this](const HttpResponse &response) {
+        if (response.status == 200) {
+            const std::optional<AppUpdate> update = AppUpdate::fromJson(response.body);
             if (update && isNewer(update->version, runningVersion())) {
                 m_availableUpdate = update;
                 Q_EMIT availableUpdateChanged();
@@ -72,5 +75,8 @@ void UpdateChecker::checkForUpdates()
             }
         }
         Q_EMIT finished();
-    });
+    };
+    // Every failure is silent: the check is a courtesy.
+    continueOn(NetworkSession::shared().send(request), this, answered,
+               [this](const FutureFailure &) { Q_EMIT finished(); });
 }

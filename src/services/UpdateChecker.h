@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
 
 // Asks the update service once per launch whether a newer Quorvela exists.
 // A newer version is offered through `availableUpdate` and `showUpdateAlert`;
@@ -51,7 +50,6 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QNetworkAccessManager *m_network = nullptr;
     std::optional<AppUpdate> m_availableUpdate;
     bool m_showUpdateAlert = false;
 };

@@ -196,6 +196,48 @@ private Q_SLOTS:
         QCOMPARE(decoded->at(0), value);
     }
 
+    // Keys are written in the order of the fields, as the platform's encoder
+    // at its defaults does, so a stored list reads the same in any editor.
+    void keysAreWrittenInFieldOrder()
+    {
+        Template value{QUuid::fromString(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")), "T", "{name}",
+                       "{YYYY}/", ResizeSettings{true, 1920, 1080, 0.85, ImageFormat::jpeg, false}, std::nullopt};
+        MetadataAdjustmentSettings metadata = enabledMetadata();
+        metadata.fieldEdits = {{"XMP:Title", "t"}};
+        metadata.timeAdjustmentMinutes = 5;
+        metadata.setDateOnly = true;
+        metadata.specificDate = QDateTime::fromSecsSinceEpoch(978307200 + 86400, Qt::UTC);
+        value.metadataAdjustmentSettings = metadata;
+        QCOMPARE(*Template::encodeList({value}),
+                 QByteArray(R"([{"id":"0F0E0D0C-0B0A-0908-0706-050403020100","name":"T","renamingPattern":"{name}",)"
+                            R"("folderPattern":"{YYYY}/","resizeSettings":{"enabled":true,"maxWidth":1920,)"
+                            R"("maxHeight":1080,"quality":0.85,"format":"jpeg","excludeRawFiles":false},)"
+                            R"("metadataAdjustmentSettings":{"enabled":true,"fieldEdits":{"XMP:Title":"t"},)"
+                            R"("adjustTime":false,"timeAdjustmentHours":0,"timeAdjustmentMinutes":5,)"
+                            R"("timeAdjustmentSeconds":0,"timeAdjustmentDirection":"add","setSpecificDateTime":false,)"
+                            R"("setDateOnly":true,"specificDate":86400}}])"));
+    }
+
+    void metadataFieldsCodeAndHash()
+    {
+        const MetadataField field{"IPTC:CopyrightNotice", "Copyright Notice", QStringLiteral("\u00A9 2024 Name")};
+        const QByteArray json = field.encode();
+        QCOMPARE(json, QByteArray("{\"key\":\"IPTC:CopyrightNotice\",\"label\":\"Copyright Notice\","
+                                  "\"placeholder\":\"\xC2\xA9 2024 Name\"}"));
+        QCOMPARE(MetadataField::decode(json), std::optional<MetadataField>(field));
+        QCOMPARE(MetadataField::decode(R"({"key":"a","label":"b"})"), std::nullopt);
+        QCOMPARE(qHash(field), qHash(MetadataField(field)));
+        QCOMPARE(QSet<MetadataField>({field, field}).size(), 1);
+
+        Template first = named("A");
+        first.resizeSettings = ResizeSettings{};
+        first.metadataAdjustmentSettings = enabledMetadata();
+        Template copy = first;
+        QCOMPARE(qHash(first), qHash(copy));
+        copy.metadataAdjustmentSettings->fieldEdits.insert("XMP:Title", "x");
+        QCOMPARE(QSet<Template>({first, copy, first}).size(), 2);
+    }
+
     void nonFiniteQualityIsNeverEncoded()
     {
         Template value = named("NaN");

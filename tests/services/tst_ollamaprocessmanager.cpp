@@ -92,6 +92,23 @@ private Q_SLOTS:
         QVERIFY(manager.isRunning());
     }
 
+    // The readers read until the data ends: a last line with no line feed,
+    // written just before the child exits, is still handled.
+    void lastLineWithoutLineFeed()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("ollama"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf 'Listening on 127.0.0.1:11434\\nfirst\\n'\n"
+                   "printf 'warming up\\nfatal error: no usable device' >&2\nexit 0\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        OllamaProcessManager manager;
+        manager.start(path);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.status().kind, Kind::stopped, kWaitMs);
+        QCOMPARE(manager.processError(), QStringLiteral("fatal error: no usable device"));
+    }
+
     void launchFailure()
     {
         OllamaProcessManager manager;
