@@ -41,16 +41,17 @@ QFuture<AnalysisReadiness> ready(AnalysisReadiness value)
 }
 } // namespace
 
-QFuture<AnalysisReadiness> AIReadinessCheck::run(const AIAnalysisSettings &settings)
+QFuture<AnalysisReadiness> AIReadinessCheck::run(const AIAnalysisSettings &settings, ModelReader selectedModel)
 {
     const LLMProviderType provider = settings.selectedProvider;
     const QString providerName = providerText(provider);
-    const QString model = settings.selectedModel;
+    if (!selectedModel)
+        selectedModel = [model = settings.selectedModel] { return model; };
     AIAnalysisService *analysis = &m_analysisService;
 
     // Steps 3 to 9, once the provider's own prerequisite holds.
     auto afterPrerequisite = [=]() -> QFuture<AnalysisReadiness> {
-        if (model.isEmpty())
+        if (selectedModel().isEmpty())
             return ready(notReady(QStringLiteral("No model selected"),
                                   QStringLiteral("No model selected. Please select a model in Settings.")));
         const AnalysisReadiness providerNotReady{false, providerName +
@@ -80,6 +81,7 @@ QFuture<AnalysisReadiness> AIReadinessCheck::run(const AIAnalysisSettings &setti
                                             describeError(std::current_exception()),
                                         QStringLiteral("Unable to verify model availability. Please check Settings."));
                     }
+                    const QString model = selectedModel();
                     for (const LLMModel &candidate : models) {
                         if (candidate.name != model)
                             continue;

@@ -5,6 +5,8 @@
 
 #include <QFuture>
 
+#include <functional>
+
 class AIAnalysisService;
 class KeychainManager;
 class OllamaService;
@@ -21,8 +23,13 @@ public:
     {
     }
 
-    // `settings` is taken as it is at the call.
-    QFuture<AnalysisReadiness> run(const AIAnalysisSettings &settings);
+    // Where the check reads the selected model each time it uses it (the
+    // settings may change while it runs); called on the services' threads.
+    using ModelReader = std::function<QString()>;
+
+    // The provider is taken from `settings` as it is at the call; the model
+    // from `selectedModel`, or from `settings` when there is no reader.
+    QFuture<AnalysisReadiness> run(const AIAnalysisSettings &settings, ModelReader selectedModel = {});
 
 private:
     OllamaService &m_ollamaService;

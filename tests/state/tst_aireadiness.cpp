@@ -153,6 +153,30 @@ private Q_SLOTS:
         if (model == QStringLiteral("llama3:latest"))
             QVERIFY(m_log.first().contains(QStringLiteral("is not vision-capable")));
     }
+
+    // The settings may change while the check runs: the model is read again
+    // where it is used, so the check speaks of the model chosen last.
+    void modelChosenDuringTheCheckIsTheOneLookedUp()
+    {
+        wire();
+        installOllama();
+        m_peer->setModels({{QStringLiteral("llava:latest"), true}});
+        AIAnalysisSettings settings;
+        settings.selectedProvider = LLMProviderType::ollama;
+        settings.selectedModel = QStringLiteral("llava:latest");
+        std::atomic<int> reads = 0;
+        // Chosen anew right after the empty-name step has passed.
+        const auto current = [&reads]() -> QString {
+            return reads++ == 0 ? QStringLiteral("llava:latest") : QStringLiteral("moondream:latest");
+        };
+        AIReadinessCheck readiness(*m_ollama, m_keychain, *m_analysis);
+        QFuture<AnalysisReadiness> done = readiness.run(settings, current);
+        QVERIFY(waitFor(done, 30'000));
+        QCOMPARE(done.result().message.value_or(QString()),
+                 QStringLiteral("Selected model 'moondream:latest' not found. Please select a different model in "
+                                "Settings."));
+        QVERIFY(reads >= 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(AIReadinessTest)
