@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <memory>
+
 #include <cstdio>
 
 namespace {
@@ -32,16 +34,40 @@ QString folderIdentity(const QString &folder)
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Hands the worker's count of items done to the pane's activity, on the UI
+// thread. The activity belongs to the application state, which waits for the
+// worker before it goes, so it outlives every call.
+FileSystemService::ItemDone reportProgress(TransferActivity *activity, PaneIdentifier pane)
+{
+    return [activity, pane](int done) {
+        QMetaObject::invokeMethod(
+            activity, [activity, pane, done] { activity->advance(pane, done); }, Qt::QueuedConnection);
+    };
+}
 } // namespace
 
-PaneFileCommands::PaneFileCommands(ExplorerPaneState &state, QObject *parent) : QObject(parent), m_state(state) {}
-
-void PaneFileCommands::setBusy(bool busy)
+PaneFileCommands::PaneFileCommands(ExplorerPaneState &state, QObject *parent) : QObject(parent), m_state(state)
 {
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    Q_EMIT busyChanged(busy);
+    connect(&state.appState().transferActivity(), &TransferActivity::changed, this, [this](PaneIdentifier pane) {
+        if (pane == m_state.pane())
+            Q_EMIT busyChanged(isBusy());
+    });
+}
+
+bool PaneFileCommands::isBusy() const
+{
+    return m_state.appState().transferActivity().isBusy(m_state.pane());
+}
+
+bool PaneFileCommands::beginWork(TransferActivity::Kind kind, int total)
+{
+    return m_state.appState().transferActivity().begin(m_state.pane(), kind, total);
 }
 
 void PaneFileCommands::showError(const QString &message)
@@ -87,7 +113,7 @@ void PaneFileCommands::trashItems(const DisplayItem &item)
 
 void PaneFileCommands::deleteItems(const QList<DisplayItem> &items)
 {
-    if (m_busy || items.isEmpty())
+    if (isBusy() || items.isEmpty())
         return;
     QStringList paths;
     for (const DisplayItem &item : items)
@@ -96,16 +122,20 @@ void PaneFileCommands::deleteItems(const QList<DisplayItem> &items)
     if (!m_prompts.confirmDelete || !m_prompts.confirmDelete(int(paths.size())))
         return;
 
-    setBusy(true);
+    // The question above may have let another command start meanwhile.
+    if (!beginWork(TransferActivity::Kind::trash, int(paths.size())))
+        return;
     UndoService *undo = &m_state.appState().undoService();
+    TransferActivity *activity = &m_state.appState().transferActivity();
+    const PaneIdentifier pane = m_state.pane();
     QPointer<PaneFileCommands> self(this);
-    continueOn(m_state.appState().fileOperationQueue().moveToTrash(paths), undo,
-               [self, undo](const FileSystemService::TrashResult &result) {
+    continueOn(m_state.appState().fileOperationQueue().moveToTrash(paths, reportProgress(activity, pane)), undo,
+               [self, undo, activity, pane](const FileSystemService::TrashResult &result) {
+                   activity->end(pane);
                    if (result.ok())
                        undo->record(Operation::make(Operation::OperationType::deletion, result.trashed));
                    if (!self)
                        return;
-                   self->setBusy(false);
                    if (result.ok()) {
                        self->m_state.loadFiles();
                    } else {
@@ -161,7 +191,7 @@ void PaneFileCommands::pasteFiles()
 {
     const QString folder = m_state.path();
     SelectionState &selectionState = m_state.appState().selectionState();
-    if (m_busy || folder.isEmpty() || selectionState.clipboard().isEmpty())
+    if (isBusy() || folder.isEmpty() || selectionState.clipboard().isEmpty())
         return;
     QStringList sources;
     for (const FileItem &file : selectionState.clipboard())
@@ -176,32 +206,64 @@ void PaneFileCommands::pasteFiles()
     }
     const QList<ConflictInfo> conflicts = m_state.appState().fileSystemService().detectConflicts(sources, folder);
     QPointer<PaneFileCommands> self(this);
+    auto completion = [self] {
+        if (self)
+            self->pasteCompletion();
+    };
     if (!conflicts.isEmpty()) {
-        presentConflicts(conflicts, PendingOperation{sources, folder, isMove, [self] {
-                                                         if (self)
-                                                             self->pasteCompletion();
-                                                     }});
+        PendingOperation operation{sources, folder, isMove, completion};
+        if (isMove) {
+            // Filled in when the user's answer starts the move; "Cancel" leaves the cut where it is.
+            auto putBack = std::make_shared<std::function<void(const QStringList &)>>();
+            operation.onStart = [self, putBack] {
+                if (self)
+                    *putBack = self->takeCut();
+            };
+            operation.onIncomplete = [putBack](const QStringList &untransferred) {
+                if (*putBack)
+                    (*putBack)(untransferred);
+            };
+        }
+        presentConflicts(conflicts, operation);
         return;
     }
-    runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, [self, isMove] {
-        if (!self)
-            return;
-        if (isMove) {
-            self->m_state.appState().selectionState().setClipboard({});
-            self->announceChange();
-        }
-        self->m_state.loadFiles();
-    });
+    runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, completion,
+                isMove ? takeCut() : std::function<void(const QStringList &)>());
 }
 
 void PaneFileCommands::pasteCompletion()
 {
-    SelectionState &selectionState = m_state.appState().selectionState();
-    if (selectionState.clipboardOperation() == ClipboardOperation::move) {
-        selectionState.setClipboard({});
-        announceChange();
-    }
     m_state.loadFiles();
+}
+
+std::function<void(const QStringList &untransferred)> PaneFileCommands::takeCut()
+{
+    SelectionState &selectionState = m_state.appState().selectionState();
+    if (selectionState.clipboardOperation() != ClipboardOperation::move || selectionState.clipboard().isEmpty())
+        return {};
+    const QList<FileItem> cut = selectionState.clipboard();
+    selectionState.setClipboard({});
+    announceChange();
+    AppState *appState = &m_state.appState();
+    return [appState, cut](const QStringList &untransferred) {
+        SelectionState &selection = appState->selectionState();
+        // Something copied or cut since then is the user's newer choice.
+        if (!selection.clipboard().isEmpty())
+            return;
+        QSet<QString> remaining;
+        for (const QString &path : untransferred)
+            remaining.insert(cleanAbsolute(path));
+        QList<FileItem> back;
+        for (const FileItem &file : cut)
+            if (remaining.contains(cleanAbsolute(file.path)))
+                back.append(file);
+        if (back.isEmpty())
+            return;
+        selection.setClipboard(back);
+        Q_EMIT appState->changed();
+        selection.setClipboardOperation(ClipboardOperation::move);
+        Q_EMIT appState->changed();
+    };
 }
 
 void PaneFileCommands::presentConflicts(const QList<ConflictInfo> &conflicts, const PendingOperation &operation)
@@ -230,7 +292,7 @@ void PaneFileCommands::executePendingOperation(const PendingOperation &operation
 {
     // "Cancel" means nothing happens: no file is transferred, not even those
     // before the first conflict.
-    if (resolution == ConflictResolution::abort || m_busy) {
+    if (resolution == ConflictResolution::abort || isBusy()) {
         clearPending();
         return;
     }
@@ -243,32 +305,56 @@ void PaneFileCommands::executePendingOperation(const PendingOperation &operation
         clearPending();
         return;
     }
-    runTransfer(urls, operation.destination, operation.isMove, resolution, operation.onComplete);
+    if (operation.onStart)
+        operation.onStart();
+    runTransfer(urls, operation.destination, operation.isMove, resolution, operation.onComplete,
+                operation.onIncomplete);
 }
 
 void PaneFileCommands::runTransfer(const QStringList &urls, const QString &destination, bool isMove,
-                                   ConflictResolution resolution, std::function<void()> onComplete)
+                                   ConflictResolution resolution, std::function<void()> onComplete,
+                                   std::function<void(const QStringList &untransferred)> onIncomplete)
 {
-    setBusy(true);
+    if (!beginWork(isMove ? TransferActivity::Kind::move : TransferActivity::Kind::copy, int(urls.size()))) {
+        if (onIncomplete)
+            onIncomplete(urls);
+        return;
+    }
     UndoService *undo = &m_state.appState().undoService();
+    TransferActivity *activity = &m_state.appState().transferActivity();
+    const PaneIdentifier pane = m_state.pane();
     QPointer<PaneFileCommands> self(this);
     continueOn(
-        m_state.appState().fileOperationQueue().transfer(urls, destination, isMove, resolution), undo,
-        [self, undo, isMove, onComplete = std::move(onComplete)](const FileSystemService::TransferResult &result) {
+        m_state.appState().fileOperationQueue().transfer(urls, destination, isMove, resolution,
+                                                         reportProgress(activity, pane)),
+        undo,
+        [self, undo, activity, pane, isMove, urls, onComplete = std::move(onComplete),
+         onIncomplete = std::move(onIncomplete)](const FileSystemService::TransferResult &result) {
+            activity->end(pane);
             // What was done is recorded even when the batch stopped
             // part-way or the pane has gone meanwhile.
             if (!result.sources.isEmpty())
                 undo->record(Operation::make(isMove ? Operation::OperationType::move : Operation::OperationType::copy,
                                              result.sources, result.destinations));
+            if (!result.ok() && onIncomplete) {
+                QStringList untransferred;
+                for (const QString &url : urls)
+                    if (!result.sources.contains(cleanAbsolute(url)))
+                        untransferred.append(url);
+                onIncomplete(untransferred);
+            }
             if (!self)
                 return;
-            self->setBusy(false);
             if (result.ok()) {
                 if (onComplete)
                     onComplete();
             } else if (!result.error->is(FileOperationError::operationCancelled)) {
                 self->showError(result.error->message);
             }
+            // A replace that could not delete all of the old item still
+            // replaced it; what remains, and where, is said.
+            if (!result.leftovers.isEmpty())
+                self->showError(result.leftoverMessage());
             self->clearPending();
             Q_EMIT self->operationFinished();
         });
@@ -277,7 +363,7 @@ void PaneFileCommands::runTransfer(const QStringList &urls, const QString &desti
 void PaneFileCommands::createNewFolder()
 {
     const QString folder = m_state.path();
-    if (m_busy || folder.isEmpty() || !m_prompts.askNewFolderName)
+    if (isBusy() || folder.isEmpty() || !m_prompts.askNewFolderName)
         return;
     const std::optional<QString> typed = m_prompts.askNewFolderName();
     if (!typed)
@@ -294,7 +380,7 @@ void PaneFileCommands::createNewFolder()
 void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
 {
     const QString folder = m_state.path();
-    if (m_busy || folder.isEmpty() || paths.isEmpty())
+    if (isBusy() || folder.isEmpty() || paths.isEmpty())
         return;
     // "/" and a folder dropped onto itself or into its own child are refused
     // before anything moves, with the file service's own error.
@@ -326,7 +412,7 @@ void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
 void PaneFileCommands::duplicateItems(const QList<DisplayItem> &items)
 {
     const QString folder = m_state.path();
-    if (m_busy || folder.isEmpty())
+    if (isBusy() || folder.isEmpty())
         return;
     QStringList paths;
     for (const DisplayItem &item : items)
@@ -334,11 +420,19 @@ void PaneFileCommands::duplicateItems(const QList<DisplayItem> &items)
             paths.append(file.path);
     if (paths.isEmpty())
         return;
-    setBusy(true);
+    if (!beginWork(TransferActivity::Kind::duplicate, int(paths.size())))
+        return;
+    TransferActivity *activity = &m_state.appState().transferActivity();
+    const PaneIdentifier pane = m_state.pane();
     QPointer<PaneFileCommands> self(this);
-    continueOn(m_state.appState().fileOperationQueue().transfer(paths, folder, false, ConflictResolution::keepBoth),
-               this, [self](const FileSystemService::TransferResult &result) {
-                   self->setBusy(false);
+    // Answered through the activity, which outlives the pane: the busy state
+    // ends even when the pane has gone meanwhile.
+    continueOn(m_state.appState().fileOperationQueue().transfer(paths, folder, false, ConflictResolution::keepBoth,
+                                                                reportProgress(activity, pane)),
+               activity, [self, activity, pane](const FileSystemService::TransferResult &result) {
+                   activity->end(pane);
+                   if (!self)
+                       return;
                    if (result.ok())
                        self->m_state.loadFiles();
                    else

@@ -5,6 +5,7 @@
 #include "models/DisplayItem.h"
 #include "services/FileSystemService.h"
 #include "state/AppEnums.h"
+#include "state/TransferActivity.h"
 
 #include <QObject>
 
@@ -20,9 +21,15 @@ class ExplorerPaneState;
 //
 // Transfers and trashing run on the application's file-operation worker; the
 // pane keeps answering meanwhile, and its commands that change files wait
-// (`isBusy`) until the result is back. Whatever was transferred is recorded
-// for undo even when the batch fails part-way or the pane closes meanwhile;
-// the error then follows as one alert.
+// (`isBusy`) until the result is back. The busy state and the count of items
+// done are kept in the application's TransferActivity, so they outlive the
+// pane object and the pane's status bar and menus can show them. Whatever was
+// transferred is recorded for undo even when the batch fails part-way or the
+// pane closes meanwhile; the error then follows as one alert.
+//
+// A cut is taken off the clipboard when its paste starts, so no other paste
+// can take it again; if the move stops early, the sources it did not move
+// are put back (unless something else was copied or cut meanwhile).
 //
 // Questions to the user go through `Prompts`, which the pane's widgets supply
 // (and tests replace); without them nothing is confirmed and nothing shown.
@@ -56,7 +63,7 @@ public:
     void setPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
 
     // A transfer or trashing of this pane is under way.
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     void deleteSelectedItems();
     // The item, or the whole selection when it holds any of the item's files.
@@ -92,7 +99,8 @@ public:
     // thread; records undo for what was done, reports a failure (except a
     // cancellation), and runs `onComplete` after a complete success.
     void runTransfer(const QStringList &urls, const QString &destination, bool isMove, ConflictResolution resolution,
-                     std::function<void()> onComplete);
+                     std::function<void()> onComplete,
+                     std::function<void(const QStringList &untransferred)> onIncomplete = {});
 
     // The paths of `urls` that do not already lie directly in `folder`.
     static QStringList withoutSourcesIn(const QStringList &urls, const QString &folder);
@@ -110,7 +118,11 @@ Q_SIGNALS:
 private:
     void executePendingOperation(const PendingOperation &operation, ConflictResolution resolution);
     void pasteCompletion();
-    void setBusy(bool busy);
+    // Takes a cut off the clipboard as its paste starts; returns how to put
+    // back the part of it a move did not take.
+    std::function<void(const QStringList &untransferred)> takeCut();
+    // Marks the pane busy with `kind` over `total` items; false when it already is.
+    bool beginWork(TransferActivity::Kind kind, int total);
     void showError(const QString &message);
     void clearPending();
     // Sends the application state's change signal after a write to a sub-state.
@@ -118,7 +130,6 @@ private:
 
     ExplorerPaneState &m_state;
     Prompts m_prompts;
-    bool m_busy = false;
     QList<ConflictInfo> m_pendingConflicts;
     std::optional<PendingOperation> m_pendingOperation;
     bool m_showConflictDialog = false;

@@ -15,19 +15,20 @@ FileOperationQueue::~FileOperationQueue()
 
 QFuture<FileSystemService::TransferResult>
 FileOperationQueue::transfer(const QStringList &paths, const QString &destination, bool isMove,
-                             FileSystemService::ConflictResolution resolution)
+                             FileSystemService::ConflictResolution resolution, FileSystemService::ItemDone itemDone)
 {
     FileSystemService *service = &m_service;
-    return QtConcurrent::run(&m_pool, [service, paths, destination, isMove, resolution] {
-        return isMove ? service->moveFiles(paths, destination, resolution)
-                      : service->copyFiles(paths, destination, resolution);
+    return QtConcurrent::run(&m_pool, [service, paths, destination, isMove, resolution, itemDone] {
+        return isMove ? service->moveFiles(paths, destination, resolution, itemDone)
+                      : service->copyFiles(paths, destination, resolution, itemDone);
     });
 }
 
-QFuture<FileSystemService::TrashResult> FileOperationQueue::moveToTrash(const QStringList &paths)
+QFuture<FileSystemService::TrashResult> FileOperationQueue::moveToTrash(const QStringList &paths,
+                                                                        FileSystemService::ItemDone itemDone)
 {
     FileSystemService *service = &m_service;
-    return QtConcurrent::run(&m_pool, [service, paths] { return service->moveToTrash(paths); });
+    return QtConcurrent::run(&m_pool, [service, paths, itemDone] { return service->moveToTrash(paths, itemDone); });
 }
 
 void FileOperationQueue::waitForIdle()

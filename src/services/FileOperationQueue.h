@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 // Runs the explorer's copies, moves and moves to the Trash on a worker thread,
 // one after another, so the window keeps painting and answering while a large
@@ -24,9 +25,15 @@ public:
     FileOperationQueue(const FileOperationQueue &) = delete;
     FileOperationQueue &operator=(const FileOperationQueue &) = delete;
 
+    // `itemDone` is called on the worker after each item (see FileSystemService).
     QFuture<FileSystemService::TransferResult> transfer(const QStringList &paths, const QString &destination,
-                                                        bool isMove, FileSystemService::ConflictResolution resolution);
-    QFuture<FileSystemService::TrashResult> moveToTrash(const QStringList &paths);
+                                                        bool isMove, FileSystemService::ConflictResolution resolution,
+                                                        FileSystemService::ItemDone itemDone = {});
+    QFuture<FileSystemService::TrashResult> moveToTrash(const QStringList &paths,
+                                                        FileSystemService::ItemDone itemDone = {});
+    // Other file work (an undo or redo) in the same order as the transfers,
+    // so it never runs beside one.
+    template <typename Work> auto run(Work work) { return QtConcurrent::run(&m_pool, std::move(work)); }
 
     // Blocks until every operation queued so far has finished.
     void waitForIdle();

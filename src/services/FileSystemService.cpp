@@ -152,19 +152,30 @@ void FileSystemService::waitForListings() const
 }
 
 FileSystemService::TransferResult FileSystemService::copyFiles(const QStringList &paths, const QString &destination,
-                                                               ConflictResolution resolution)
+                                                               ConflictResolution resolution, const ItemDone &itemDone)
 {
-    return transferFiles(paths, destination, resolution, false);
+    return transferFiles(paths, destination, resolution, false, itemDone);
+}
+
+QString FileSystemService::TransferResult::leftoverMessage() const
+{
+    QStringList lines;
+    for (const Leftover &leftover : leftovers)
+        lines.append(QStringLiteral("“%1” was replaced, but the old item could not be deleted completely; what "
+                                    "remains of it is in the hidden item “%2”.")
+                         .arg(QFileInfo(leftover.replaced).fileName(), leftover.remains));
+    return lines.join(u'\n');
 }
 
 FileSystemService::TransferResult FileSystemService::moveFiles(const QStringList &paths, const QString &destination,
-                                                               ConflictResolution resolution)
+                                                               ConflictResolution resolution, const ItemDone &itemDone)
 {
-    return transferFiles(paths, destination, resolution, true);
+    return transferFiles(paths, destination, resolution, true, itemDone);
 }
 
 FileSystemService::TransferResult FileSystemService::transferFiles(const QStringList &paths, const QString &destination,
-                                                                   ConflictResolution resolution, bool isMove)
+                                                                   ConflictResolution resolution, bool isMove,
+                                                                   const ItemDone &itemDone)
 {
     TransferResult result;
     if (paths.isEmpty())
@@ -220,9 +231,11 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
                     }
                     QString leftover;
                     status = FileTransfer::replaceItem(source, target, isMove, &leftover);
-                    if (!leftover.isEmpty())
+                    if (!leftover.isEmpty()) {
                         QV_LOG_ERROR(QStringLiteral("Replace left a hidden item behind at ") + leftover,
                                      LogCategory::FileManager);
+                        result.leftovers.append({target, leftover});
+                    }
                     break;
                 }
                 // Numbered from the name asked for, also after losing a race
@@ -240,11 +253,13 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
         }
         result.sources.append(source);
         result.destinations.append(target);
+        if (itemDone)
+            itemDone(int(result.sources.size()));
     }
     return result;
 }
 
-FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList &paths)
+FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList &paths, const ItemDone &itemDone)
 {
     TrashResult result;
     // Refused before anything moves, so a batch never stops half way on it.
@@ -262,6 +277,8 @@ FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList 
         }
         result.trashed.append(clean);
         result.locationsInTrash.append(placed);
+        if (itemDone)
+            itemDone(int(result.trashed.size()));
     }
     return result;
 }

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 
 // The one place through which the explorer lists folders and copies, moves,
@@ -67,7 +68,19 @@ public:
         QStringList sources;
         QStringList destinations;
         std::optional<FileSystemError> error;
+        // What a replace left behind: an old item that could not be deleted
+        // once the new one was in place (the replace itself is done) remains
+        // under a hidden name in the destination folder. Said to the user,
+        // never only logged.
+        struct Leftover
+        {
+            QString replaced; // the item's path, now the new item's
+            QString remains;  // the hidden item holding the rest of the old one
+        };
+        QList<Leftover> leftovers;
         bool ok() const { return !error; }
+        // The user-facing text about the leftovers; empty when there are none.
+        QString leftoverMessage() const;
     };
 
     // What a move to the Trash did: the items trashed, pairwise with where
@@ -90,6 +103,9 @@ public:
         QString newName;
         QString newURL; // the file's folder joined with newName
         bool hasConflict = false;
+        // Why the name cannot be used, when it is the name itself (or the
+        // file's own name) and not another file that stands in the way.
+        QString conflictReason;
     };
 
     // What a batch rename did: per preview in order up to the failure (if
@@ -108,13 +124,16 @@ public:
     // Waits for listings still running, which read through this object.
     ~FileSystemService() override;
 
+    // Told, on the thread doing the work, how many items are done after each one.
+    using ItemDone = std::function<void(int done)>;
+
     virtual TransferResult copyFiles(const QStringList &paths, const QString &destination,
-                                     ConflictResolution resolution);
+                                     ConflictResolution resolution, const ItemDone &itemDone = {});
     virtual TransferResult moveFiles(const QStringList &paths, const QString &destination,
-                                     ConflictResolution resolution);
+                                     ConflictResolution resolution, const ItemDone &itemDone = {});
     // Moves each item to the freedesktop Trash, in order; a failure is
     // reported and never turns into a permanent delete.
-    virtual TrashResult moveToTrash(const QStringList &paths);
+    virtual TrashResult moveToTrash(const QStringList &paths, const ItemDone &itemDone = {});
     virtual TrashResult moveItemsToTrash(const QList<FileItem> &items);
     // Creates parent/name (a name holding "/" creates the nested folders it
     // names) under a free name; a name that would leave `parent` is refused.
@@ -155,13 +174,18 @@ public:
                                                 const QList<TemplateProcessor::FileInputs> &inputs,
                                                 const Template &templateValue) const;
     // Refuses the whole list with renameConflicts when any preview has a
-    // conflict; otherwise moves each file whose name changes, never
+    // conflict, and with unrepresentableName when a file's own name is not
+    // valid UTF-8 (see FileNames); otherwise moves each file whose name changes, never
     // replacing anything, and stops at the first failure.
     RenameResult executeRenames(const QList<RenamePreview> &previews);
     // The conflict tests of one preview, for callers that build previews in
     // their own way: whether `newName` is a usable single file name, and
     // whether something other than the file itself sits at `newURL`.
     static bool isUsableFileName(const QString &newName);
+    // Why `newName` is no usable file name (the text a preview shows), or
+    // absent when it is one. Beside the rules above, a name must be valid
+    // UTF-8 and fit the file system's 255 bytes.
+    static std::optional<QString> fileNameProblem(const QString &newName);
     static bool isTakenByAnother(const QString &originalPath, const QString &newURL);
 
 private:
@@ -171,5 +195,5 @@ private:
     static FileResult<QList<FileItem>> readFolder(const QString &folder, EntryKinds kinds,
                                                   const FolderReader::ItemFilter &keepItem);
     TransferResult transferFiles(const QStringList &paths, const QString &destination, ConflictResolution resolution,
-                                 bool isMove);
+                                 bool isMove, const ItemDone &itemDone);
 };

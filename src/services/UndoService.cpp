@@ -114,21 +114,8 @@ void UndoService::undo()
 {
     if (m_undoStack.isEmpty())
         return;
-    // The entry leaves its stack only once the undo succeeded, so a failure
-    // leaves both stacks as they were.
     const UndoableOperation operation = m_undoStack.last();
-    if (const std::optional<Failure> failure = performUndo(operation)) {
-        QV_LOG_ERROR(QStringLiteral("Undo failed: ") + failure->description(), LogCategory::FileManager);
-        Q_EMIT alertRequested(QStringLiteral("Undo Failed"), failure->description());
-        return;
-    }
-    m_undoStack.removeLast();
-    m_redoStack.append(operation);
-    trim(m_redoStack);
-    Q_EMIT undoStackChanged();
-    Q_EMIT redoStackChanged();
-    Q_EMIT changed();
-    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
+    finishUndo(operation, performUndo(operation));
 }
 
 void UndoService::redo()
@@ -136,17 +123,47 @@ void UndoService::redo()
     if (m_redoStack.isEmpty())
         return;
     const UndoableOperation operation = m_redoStack.last();
-    if (const std::optional<Failure> failure = performRedo(operation)) {
+    finishRedo(operation, performRedo(operation));
+}
+
+bool UndoService::transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
+                                QList<UndoableOperation> &to)
+{
+    for (qsizetype i = from.size() - 1; i >= 0; --i) {
+        if (from.at(i).id != operation.id)
+            continue;
+        from.removeAt(i);
+        to.append(operation);
+        trim(to);
+        Q_EMIT undoStackChanged();
+        Q_EMIT redoStackChanged();
+        Q_EMIT changed();
+        return true;
+    }
+    return false;
+}
+
+void UndoService::finishUndo(const UndoableOperation &operation, const std::optional<Failure> &failure)
+{
+    // The entry leaves its stack only once the undo succeeded, so a failure
+    // leaves both stacks as they were.
+    if (failure) {
+        QV_LOG_ERROR(QStringLiteral("Undo failed: ") + failure->description(), LogCategory::FileManager);
+        Q_EMIT alertRequested(QStringLiteral("Undo Failed"), failure->description());
+        return;
+    }
+    transferEntry(operation, m_undoStack, m_redoStack);
+    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
+}
+
+void UndoService::finishRedo(const UndoableOperation &operation, const std::optional<Failure> &failure)
+{
+    if (failure) {
         QV_LOG_ERROR(QStringLiteral("Redo failed: ") + failure->description(), LogCategory::FileManager);
         Q_EMIT alertRequested(QStringLiteral("Redo Failed"), failure->description());
         return;
     }
-    m_redoStack.removeLast();
-    m_undoStack.append(operation);
-    trim(m_undoStack);
-    Q_EMIT undoStackChanged();
-    Q_EMIT redoStackChanged();
-    Q_EMIT changed();
+    transferEntry(operation, m_redoStack, m_undoStack);
     NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
 }
 

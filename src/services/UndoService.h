@@ -23,7 +23,10 @@
 // partly done undo is not rolled back, and a retry skips what is already in
 // place.
 //
-// Used on the UI thread only; the file work is synchronous.
+// Used on the UI thread. `undo` and `redo` do the file work right there;
+// callers that must keep the window answering run `performUndo` or
+// `performRedo`, which touch no state of the service, on a worker and hand
+// the outcome to `finishUndo` or `finishRedo` back on the UI thread.
 class UndoService : public QObject
 {
     Q_OBJECT
@@ -91,6 +94,12 @@ public:
 
     std::optional<Failure> performUndo(const UndoableOperation &operation);
     std::optional<Failure> performRedo(const UndoableOperation &operation);
+    // The stacks' and views' side of an undo or redo of `operation` whose file
+    // work ended with `failure` (none for success): the entry moves to the
+    // other stack and the panes reload, or the failure is reported and both
+    // stacks stay. An entry no longer on its stack is left alone.
+    void finishUndo(const UndoableOperation &operation, const std::optional<Failure> &failure);
+    void finishRedo(const UndoableOperation &operation, const std::optional<Failure> &failure);
 
 Q_SIGNALS:
     void undoStackChanged();
@@ -102,6 +111,9 @@ Q_SIGNALS:
 
 private:
     static void trim(QList<UndoableOperation> &stack);
+    // Moves the entry of `operation` from `from` to the top of `to`; false when it is not on `from`.
+    bool transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
+                       QList<UndoableOperation> &to);
 
     QList<UndoableOperation> m_undoStack;
     QList<UndoableOperation> m_redoStack;

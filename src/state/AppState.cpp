@@ -61,12 +61,14 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
     // Not one of the listed services: the worker of the explorer's transfers.
     m_fileOperationQueue = std::make_unique<FileOperationQueue>(*m_fileSystemService);
+    m_transferActivity = new TransferActivity(this);
 
     // One listing at a time: a newer refresh waits for the one running and
     // drops those queued before it.
     m_searchIndexPool.setMaxThreadCount(1);
 
     m_analysisSettings = AIAnalysisSettings();
+    m_selectedModel->set(m_analysisSettings.selectedModel);
     m_forceAnalysisOverride = false;
     m_isInitializing = true;
     // The factory and the rest of the application share one local model service.
@@ -116,6 +118,7 @@ void AppState::updateDirectoryWatcher()
 void AppState::setAnalysisSettings(const AIAnalysisSettings &settings)
 {
     m_analysisSettings = settings;
+    m_selectedModel->set(settings.selectedModel);
     Q_EMIT analysisSettingsChanged();
     Q_EMIT changed();
 }
@@ -135,7 +138,9 @@ QString AppState::currentPath() const
 QFuture<AnalysisReadiness> AppState::checkAIAnalysisReadiness()
 {
     AIReadinessCheck check(*m_ollamaService, KeychainManager::shared(), *m_aiAnalysisService);
-    return check.run(m_analysisSettings);
+    // The model is read again where the check uses it: it may be changed in
+    // Settings while the check waits on a service.
+    return check.run(m_analysisSettings, [selected = m_selectedModel] { return selected->get(); });
 }
 
 void AppState::loadAISettings()

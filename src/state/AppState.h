@@ -23,7 +23,9 @@
 #include "state/PreferencesState.h"
 #include "state/SelectionState.h"
 #include "state/SelectionTracker.h"
+#include "state/TransferActivity.h"
 #include "state/UIModalState.h"
+#include "utilities/SharedValue.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -50,6 +52,8 @@ public:
     FileSystemService &fileSystemService() { return *m_fileSystemService; }
     // The explorer's copies, moves and trashing, off the UI thread.
     FileOperationQueue &fileOperationQueue() { return *m_fileOperationQueue; }
+    // Which panes have file work on that queue under way, and how far it is.
+    TransferActivity &transferActivity() { return *m_transferActivity; }
     PairingService &pairingService() { return *m_pairingService; }
     SearchService &searchService() { return *m_searchService; }
     CommandService &commandService() { return *m_commandService; }
@@ -153,6 +157,7 @@ private:
     std::unique_ptr<ExifToolService> m_exifToolService;
     std::shared_ptr<PreviewImageCache> m_previewImageCache = std::make_shared<PreviewImageCache>();
     std::unique_ptr<FileOperationQueue> m_fileOperationQueue;
+    TransferActivity *m_transferActivity = nullptr;
     OllamaProcessManager *m_ollamaProcessManager = nullptr;
     std::unique_ptr<OllamaService> m_ollamaService;
     std::unique_ptr<LLMProviderFactory> m_providerFactory;
@@ -161,6 +166,8 @@ private:
     std::unique_ptr<AIAnalysisService> m_aiAnalysisService;
     std::unique_ptr<AnalysisGateway> m_analysisGateway;
     AIAnalysisSettings m_analysisSettings;
+    // The selected model of `m_analysisSettings`, for a readiness check in flight.
+    std::shared_ptr<SharedValue<QString>> m_selectedModel = std::make_shared<SharedValue<QString>>();
     bool m_forceAnalysisOverride = false;
     bool m_isInitializing = true;
     // The newest refresh of the search index; older ones are dropped.

@@ -1,5 +1,6 @@
 #include "views/MainMenuBar.h"
 
+#include "explorer/FileHistoryCommands.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 #include "state/AppState.h"
@@ -32,11 +33,11 @@ MainMenuBar::MainMenuBar(AppState &appState, QMenuBar *menuBar, std::function<vo
     : QObject(parent), m_appState(appState), m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     m_file = menuBar->addMenu(QStringLiteral("File"));
-    postingAction(m_file, QStringLiteral("New Folder"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
-                  NotificationNames::createNewFolder);
+    m_newFolder = postingAction(m_file, QStringLiteral("New Folder"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+                                NotificationNames::createNewFolder);
     m_file->addSeparator();
-    postingAction(m_file, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
-                  NotificationNames::deleteSelectedFiles);
+    m_delete = postingAction(m_file, QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
+                             NotificationNames::deleteSelectedFiles);
     m_file->addSeparator();
     QAction *quitAction = m_file->addAction(QStringLiteral("Quit"));
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -47,19 +48,20 @@ MainMenuBar::MainMenuBar(AppState &appState, QMenuBar *menuBar, std::function<vo
     });
 
     m_edit = menuBar->addMenu(QStringLiteral("Edit"));
-    UndoService &undo = appState.undoService();
+    m_history = new FileHistoryCommands(appState, this);
     m_undo = m_edit->addAction(QStringLiteral("Undo"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undo, &QAction::triggered, &undo, &UndoService::undo);
+    connect(m_undo, &QAction::triggered, m_history, &FileHistoryCommands::undo);
     m_redo = m_edit->addAction(QStringLiteral("Redo"));
     m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    connect(m_redo, &QAction::triggered, &undo, &UndoService::redo);
+    connect(m_redo, &QAction::triggered, m_history, &FileHistoryCommands::redo);
     m_edit->addSeparator();
     postingAction(m_edit, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                   NotificationNames::copySelectedFiles);
     postingAction(m_edit, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X),
                   NotificationNames::cutSelectedFiles);
-    postingAction(m_edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), NotificationNames::pasteFiles);
+    m_paste = postingAction(m_edit, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                            NotificationNames::pasteFiles);
     m_edit->addSeparator();
     postingAction(m_edit, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A),
                   NotificationNames::selectAllFiles);
@@ -114,10 +116,13 @@ MainMenuBar::MainMenuBar(AppState &appState, QMenuBar *menuBar, std::function<vo
 
     for (Command command : {Command::rename, Command::getInfo, Command::searchPalette})
         setCommandAvailable(command, false);
-    // Qt menus are not rebuilt when they open: Undo and Redo follow the stacks.
-    connect(&undo, &UndoService::undoStackChanged, this, &MainMenuBar::updateUndoRedo);
-    connect(&undo, &UndoService::redoStackChanged, this, &MainMenuBar::updateUndoRedo);
+    // Qt menus are not rebuilt when they open: Undo and Redo follow the
+    // stacks and the file work, the pane commands the active pane's work.
+    connect(m_history, &FileHistoryCommands::availabilityChanged, this, &MainMenuBar::updateUndoRedo);
     updateUndoRedo();
+    connect(&appState.transferActivity(), &TransferActivity::changed, this, &MainMenuBar::updatePaneFileCommands);
+    connect(&appState.selectionState(), &SelectionState::activePaneChanged, this, &MainMenuBar::updatePaneFileCommands);
+    updatePaneFileCommands();
 }
 
 void MainMenuBar::setCommandAvailable(Command command, bool available)
@@ -137,6 +142,13 @@ void MainMenuBar::setCommandAvailable(Command command, bool available)
 
 void MainMenuBar::updateUndoRedo()
 {
-    m_undo->setEnabled(!m_appState.undoService().undoStack().isEmpty());
-    m_redo->setEnabled(!m_appState.undoService().redoStack().isEmpty());
+    m_undo->setEnabled(m_history->canUndo());
+    m_redo->setEnabled(m_history->canRedo());
+}
+
+void MainMenuBar::updatePaneFileCommands()
+{
+    const bool idle = !m_appState.transferActivity().isBusy(m_appState.selectionState().activePane());
+    for (QAction *action : {m_newFolder, m_delete, m_paste})
+        action->setEnabled(idle);
 }

@@ -6,13 +6,16 @@
 #include <functional>
 
 class AppState;
+class FileHistoryCommands;
 class QAction;
 class QMenu;
 class QMenuBar;
 
 // The main window's menus: File, Edit, View, Search and Help. Items that act
-// on files post a notification that the active pane answers; Undo and Redo
-// call the undo history, whose stacks decide their enablement; the filter
+// on files post a notification that the active pane answers; New Folder,
+// Delete and Paste are off while the active pane has a transfer under way.
+// Undo and Redo run the undo history's file work off the UI thread; its stacks
+// and the panes' file work decide their enablement; the filter
 // items set the session's file-type filter; Search opens the palette.
 //
 // Each key sequence belongs to one action only (Qt ignores a shortcut held by
@@ -60,9 +63,12 @@ public:
 
 private:
     void updateUndoRedo();
+    // The commands that change the active pane's files wait for its transfer.
+    void updatePaneFileCommands();
     QAction *postingAction(QMenu *menu, const QString &text, const QKeySequence &shortcut, const QString &name);
 
     AppState &m_appState;
+    FileHistoryCommands *m_history = nullptr;
     UrlOpener m_urlOpener;
     QMenu *m_file = nullptr;
     QMenu *m_edit = nullptr;
@@ -74,4 +80,7 @@ private:
     QAction *m_rename = nullptr;
     QAction *m_getInfo = nullptr;
     QAction *m_searchPalette = nullptr;
+    QAction *m_newFolder = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_paste = nullptr;
 };

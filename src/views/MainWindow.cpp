@@ -1,6 +1,7 @@
 #include "views/MainWindow.h"
 
 #include "state/AppState.h"
+#include "views/DeleteKeyScope.h"
 #include "views/MainMenuBar.h"
 #include "views/MainToolbar.h"
 #include "views/SettingsWindow.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <array>
 #include <utility>
@@ -24,6 +26,7 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     setCentralWidget(m_mainView);
     // A tool becomes usable once its layer can be built.
     const bool hasPalette = bool(layerFactories.search);
+    const bool hasRenameSheet = bool(layerFactories.rename);
     const std::array<std::pair<MainToolbar::Tool, bool>, 5> tools{{
         {MainToolbar::Tool::templates, bool(layerFactories.templateManager)},
         {MainToolbar::Tool::rename, bool(layerFactories.rename)},
@@ -38,9 +41,31 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     m_toolbar = new MainToolbar(
         appState, m_menus->searchAction(), [this] { showSettings(); }, this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    // The keys go back to the active pane when a layer closes, and Delete
+    // acts only from a pane or the window itself.
+    m_layerHost->setFocusReturn([view = QPointer<MainView>(m_mainView)] {
+        if (view)
+            view->focusActivePane();
+    });
+    if (QAction *deleteAction = DeleteKeyScope::deleteAction(*menuBar()))
+        new DeleteKeyScope(*this, *deleteAction);
     // The panes answer "getInfo" with the information sheet.
     m_menus->setCommandAvailable(MainMenuBar::Command::getInfo, true);
     m_menus->setCommandAvailable(MainMenuBar::Command::searchPalette, hasPalette);
+    if (hasRenameSheet) {
+        // Edit > Rename (F2) opens the rename sheet for the active pane's
+        // selection: usable while there is one and no transfer of that pane
+        // is still moving its files.
+        auto updateRename = [this] {
+            SelectionState &selection = m_appState.selectionState();
+            m_menus->setCommandAvailable(MainMenuBar::Command::rename,
+                                         !selection.currentSelection().isEmpty() &&
+                                             !m_appState.transferActivity().isBusy(selection.activePane()));
+        };
+        connect(&appState.selectionState(), &SelectionState::changed, this, updateRename);
+        connect(&appState.transferActivity(), &TransferActivity::changed, this, updateRename);
+        updateRename();
+    }
     for (const auto &[tool, available] : tools)
         m_toolbar->setToolAvailable(tool, available);
     setUnifiedTitleAndToolBarOnMac(true);
@@ -50,10 +75,18 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
             });
 }
 
+MainWindow::~MainWindow()
+{
+    delete m_settingsWindow;
+}
+
 void MainWindow::showSettings()
 {
+    // Without a parent window: a window-modal sheet of the main window (the
+    // information sheet asks for setup this way) would otherwise block the
+    // very window it sends the user to.
     if (!m_settingsWindow)
-        m_settingsWindow = new SettingsWindow(m_appState, this);
+        m_settingsWindow = new SettingsWindow(m_appState);
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(texts(pair.get()),
                  (QStringList{"Open", "Open With", "-", "Copy", "Cut", "-", "Duplicate", "Rename", "Move to Trash", "-",
                               "Get Info", "Show in File Manager", "-", "Copy Path"}));
-        QVERIFY(!entry(pair.get(), "Rename")->isEnabled());
+        QVERIFY(entry(pair.get(), "Rename")->isEnabled());
         std::unique_ptr<QMenu> folder(pane->contextMenus().itemMenu(itemNamed(*pane, "Sub"), pane.get()));
         QCOMPARE(texts(folder.get()),
                  (QStringList{"Open", "-", "Copy", "Cut", "Paste", "-", "Rename", "Move to Trash", "-", "Get Info",

@@ -7,6 +7,8 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneFileCommands.h"
 #include "explorer/PaneSelectionController.h"
+#include "platform/NotificationHub.h"
+#include "platform/NotificationNames.h"
 #include "platform/ShowInFileManager.h"
 #include "platform/WorkspaceActions.h"
 #include "state/AppState.h"
@@ -155,11 +157,14 @@ QMenu *PaneContextMenus::backgroundMenu(QWidget *parent)
     menu->setObjectName(QStringLiteral("backgroundMenu"));
     PaneFileCommands &commands = m_commands;
     AppState &appState = m_state.appState();
+    // While the pane's transfer runs, its commands that change files wait.
+    const bool idle = !commands.isBusy();
     QAction *newFolder = addEntry(menu, QStringLiteral("New Folder"), QStringLiteral("folder.badge.plus"));
+    newFolder->setEnabled(idle);
     connect(newFolder, &QAction::triggered, &commands, &PaneFileCommands::createNewFolder);
     menu->addSeparator();
     QAction *paste = addEntry(menu, QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"));
-    paste->setEnabled(!appState.selectionState().clipboard().isEmpty());
+    paste->setEnabled(idle && !appState.selectionState().clipboard().isEmpty());
     connect(paste, &QAction::triggered, &commands, &PaneFileCommands::pasteFiles);
     menu->addSeparator();
     QAction *selectAll = addEntry(menu, QStringLiteral("Select All"), QStringLiteral("checkmark.circle"));
@@ -199,6 +204,8 @@ QMenu *PaneContextMenus::itemMenu(const DisplayItem &item, QWidget *parent)
     PaneFileCommands &commands = m_commands;
     PaneSelectionController &selection = m_selection;
     AppState &appState = m_state.appState();
+    // While the pane's transfer runs, its commands that change files wait.
+    const bool idle = !commands.isBusy();
     connect(addEntry(menu, QStringLiteral("Open"), QStringLiteral("arrow.up.forward.square")), &QAction::triggered,
             this, [&selection, item] { selection.handleDoubleTap(item); });
     if (!isFolder)
@@ -210,17 +217,34 @@ QMenu *PaneContextMenus::itemMenu(const DisplayItem &item, QWidget *parent)
             [&commands, item] { commands.copyItemsToClipboard(item, ClipboardOperation::move); });
     if (isFolder) {
         QAction *paste = addEntry(menu, QStringLiteral("Paste"), QStringLiteral("doc.on.clipboard"));
-        paste->setEnabled(!appState.selectionState().clipboard().isEmpty());
+        paste->setEnabled(idle && !appState.selectionState().clipboard().isEmpty());
         connect(paste, &QAction::triggered, &commands, &PaneFileCommands::pasteFiles);
     }
     menu->addSeparator();
-    if (!isFolder)
-        connect(addEntry(menu, QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square")),
-                &QAction::triggered, this, [&commands, item] { commands.duplicateItems({item}); });
-    // Renaming in place is not part of the pane yet: the entry waits, disabled.
-    addEntry(menu, QStringLiteral("Rename"), QStringLiteral("pencil"))->setEnabled(false);
-    connect(addEntry(menu, QStringLiteral("Move to Trash"), QStringLiteral("trash")), &QAction::triggered, this,
-            [&commands, item] { commands.trashItems(item); });
+    if (!isFolder) {
+        QAction *duplicate = addEntry(menu, QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"));
+        duplicate->setEnabled(idle);
+        connect(duplicate, &QAction::triggered, this, [&commands, item] { commands.duplicateItems({item}); });
+    }
+    // The rename sheet, as Edit > Rename opens it, for the clicked item's
+    // selection: the selection when the item is part of it, else the item.
+    QAction *rename = addEntry(menu, QStringLiteral("Rename"), QStringLiteral("pencil"));
+    rename->setEnabled(idle);
+    ExplorerPaneState &state = m_state;
+    connect(rename, &QAction::triggered, this, [&state, item] {
+        bool inSelection = false;
+        for (const FileItem &file : item.files())
+            inSelection = inSelection || state.selection().contains(file);
+        state.activatePane();
+        if (!inSelection) {
+            const QList<FileItem> files = item.files();
+            state.setSelection(QSet<FileItem>(files.cbegin(), files.cend()));
+        }
+        NotificationHub::instance().post(NotificationNames::renameSelectedFile);
+    });
+    QAction *trash = addEntry(menu, QStringLiteral("Move to Trash"), QStringLiteral("trash"));
+    trash->setEnabled(idle);
+    connect(trash, &QAction::triggered, this, [&commands, item] { commands.trashItems(item); });
     menu->addSeparator();
     QAction *info = addEntry(menu, QStringLiteral("Get Info"), QStringLiteral("info.circle"));
     info->setEnabled(bool(m_showInfo));

@@ -112,7 +112,9 @@ bool PaneDragDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
         const QMimeData *data = drag->mimeData();
-        const bool usable = !m_state.path().isEmpty() && data &&
+        // While the pane's transfer runs a drop could not be carried out: it
+        // is refused here, so the cursor does not promise it.
+        const bool usable = !m_state.path().isEmpty() && !m_commands.isBusy() && data &&
                             (data->hasFormat(FileDragPayload::privateType) || data->hasUrls() || data->hasText());
         if (usable) {
             drag->setDropAction(Qt::CopyAction);
@@ -124,7 +126,7 @@ bool PaneDragDrop::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (m_state.path().isEmpty() || !drop->mimeData()) {
+        if (m_state.path().isEmpty() || m_commands.isBusy() || !drop->mimeData()) {
             drop->ignore();
             return true;
         }

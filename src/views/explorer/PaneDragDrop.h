@@ -13,8 +13,9 @@ class QMimeData;
 // Drag and drop for one pane. A press on a cell or row that moves further
 // than the desktop's drag distance drags the item's files (the whole
 // selection when the item is part of it); the grid, the list and the
-// empty-folder view take dropped files while the pane has a folder, moving
-// them when Shift is held and copying them otherwise.
+// empty-folder view take dropped files while the pane has a folder and no
+// transfer of its own under way, moving them when Shift is held and copying
+// them otherwise.
 //
 // A drop is read at once but carried out after the drop event has returned:
 // the conflict dialog or an alert shown inside it would hold up the sender's

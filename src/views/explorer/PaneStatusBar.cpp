@@ -1,9 +1,11 @@
 #include "views/explorer/PaneStatusBar.h"
 
+#include "views/preview/BusySpinner.h"
 #include "views/style/Labels.h"
 
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneBarTexts.h"
+#include "state/AppState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,13 +29,17 @@ PaneStatusBar::PaneStatusBar(ExplorerPaneState &state, QWidget *parent) : QWidge
     auto text = [this](const QColor &color) {
         return Style::label(QString(), Style::font(Style::TextRole::caption), color, this);
     };
-    auto pair = [layout](QLabel *icon, QLabel *label) {
+    auto pair = [layout](QWidget *icon, QLabel *label) {
         auto *row = new QHBoxLayout;
         row->setSpacing(4);
         row->addWidget(icon);
         row->addWidget(label);
         layout->addLayout(row);
     };
+    m_spinner = new BusySpinner(double(symbolSize) / BusySpinner::kNormalSize, secondary, this);
+    m_transfer = text(secondary);
+    m_transfer->setObjectName(QStringLiteral("transferProgress"));
+    pair(m_spinner, m_transfer);
     m_itemIcon = Style::symbolLabel(QStringLiteral("doc.on.doc"), symbolSize, secondary, this);
     m_items = text(secondary);
     pair(m_itemIcon, m_items);
@@ -59,6 +65,10 @@ PaneStatusBar::PaneStatusBar(ExplorerPaneState &state, QWidget *parent) : QWidge
                      QFontMetrics(Style::font(Style::TextRole::caption)).height());
 
     connect(&state, &ExplorerPaneState::folderStatsChanged, this, &PaneStatusBar::refresh);
+    connect(&state.appState().transferActivity(), &TransferActivity::changed, this, [this](PaneIdentifier pane) {
+        if (pane == m_state.pane())
+            refresh();
+    });
     refresh();
 }
 
@@ -67,6 +77,16 @@ void PaneStatusBar::refresh()
     const std::optional<FolderStats> &stats = m_state.folderStats();
     for (QWidget *part : std::as_const(m_parts))
         part->setVisible(false);
+    const std::optional<TransferActivity::Progress> &work =
+        m_state.appState().transferActivity().progress(m_state.pane());
+    m_spinner->setVisible(work.has_value());
+    m_transfer->setVisible(work.has_value());
+    if (work) {
+        // The folder's figures are about to change; the work says what is going on.
+        m_transfer->setText(TransferActivity::text(*work));
+        return;
+    }
+    m_transfer->clear();
     if (!stats)
         return;
     const PaneBarTexts::StatusBarContent content = PaneBarTexts::statusBar(*stats);
@@ -94,6 +114,8 @@ void PaneStatusBar::refresh()
 QStringList PaneStatusBar::shownTexts() const
 {
     QStringList texts;
+    if (!m_transfer->isHidden() && !m_transfer->text().isEmpty())
+        texts.append(m_transfer->text());
     for (QWidget *part : m_parts) {
         auto *label = qobject_cast<QLabel *>(part);
         if (label && !label->isHidden() && !label->text().isEmpty())
