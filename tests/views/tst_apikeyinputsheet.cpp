@@ -106,6 +106,16 @@ private Q_SLOTS:
         QApplication::clipboard()->setMimeData(bad);
         QTest::keyClick(sheet.keyField(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(sheet.keyField()->text(), QStringLiteral("second"));
+
+        // Text dropped on the field replaces it, trimmed, like any paste.
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("\t sk-dropped \n"));
+        const QPoint at = sheet.keyField()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet.keyField(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet.keyField(), &drop);
+        QCOMPARE(sheet.keyField()->text(), QStringLiteral("sk-dropped"));
     }
 };
 

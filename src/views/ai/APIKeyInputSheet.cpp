@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -162,6 +164,30 @@ void APIKeyInputSheet::pasteFromClipboard()
 
 bool APIKeyInputSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    // Every way text arrives other than typing replaces the field with the
+    // trimmed text: a key copied with a line break or blanks around it would
+    // otherwise be saved as it is and fail later as an invalid key.
+    if (watched == m_field && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->mimeData() && drop->mimeData()->hasText()) {
+            pasteText(drop->mimeData()->text());
+            drop->acceptProposedAction();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    if (watched == m_field && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
+        // The X11 selection paste.
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            const QString text = clipboard->text(QClipboard::Selection);
+            if (!text.isEmpty())
+                pasteText(text);
+        }
+        return true;
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Paste)) {
