@@ -1,5 +1,6 @@
 #include "metadata/IndexFileEditor.h"
 
+#include "platform/RegularFile.h"
 #include "utilities/ContinueOn.h"
 
 #include <QFile>
@@ -22,6 +23,11 @@ std::optional<QString> IndexFileEditor::decodeUtf8(const QByteArray &bytes)
 IndexFileEditor::ReadResult IndexFileEditor::read(const QString &path)
 {
     ReadResult result;
+    // A pipe would hold the open forever (and the quit with it).
+    if (const std::optional<QString> refused = RegularFile::refusal(path)) {
+        result.error = *refused;
+        return result;
+    }
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -44,6 +50,8 @@ IndexFileEditor::ReadResult IndexFileEditor::read(const QString &path)
 IndexFileEditor::WriteResult IndexFileEditor::write(const QString &path, const QByteArray &expectedOnDisk,
                                                     const QByteArray &bytes)
 {
+    if (const std::optional<QString> refused = RegularFile::refusal(path))
+        return {false, *refused};
     const QString name = QFileInfo(path).fileName();
     QFile current(path);
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != expectedOnDisk)
@@ -76,6 +84,7 @@ void IndexFileEditor::loadFile()
                 m_content = *result.text;
                 m_originalContent = *result.text;
                 m_loadedBytes = result.bytes;
+                m_lineEnds = EditorLineEnds(*result.text);
                 m_hasChanges = false;
             } else {
                 m_errorMessage = result.error;
@@ -101,6 +110,11 @@ void IndexFileEditor::setContent(const QString &text)
     }
 }
 
+void IndexFileEditor::setEditorLines(const QStringList &lines)
+{
+    setContent(m_lineEnds.fileText(lines));
+}
+
 void IndexFileEditor::saveFile()
 {
     if (!canSave())
@@ -114,6 +128,7 @@ void IndexFileEditor::saveFile()
         if (result.ok) {
             m_originalContent = text;
             m_loadedBytes = bytes;
+            m_lineEnds = EditorLineEnds(text);
             m_hasChanges = m_content != m_originalContent;
             // A save that worked replaces an earlier failure's message.
             m_errorMessage.reset();

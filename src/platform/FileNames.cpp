@@ -1,5 +1,6 @@
 #include "platform/FileNames.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -109,6 +110,12 @@ QString printable(const QString &name)
             text += c;
     }
     return text;
+}
+
+QString refusalText(const QString &path)
+{
+    return QStringLiteral("“%1” cannot be used: its name is not valid UTF-8. Rename it in the file manager.")
+        .arg(printable(QFileInfo(path).fileName()));
 }
 
 } // namespace FileNames

@@ -24,4 +24,6 @@ bool isRepresentable(const QString &path);
 QString firstUnrepresentable(const QStringList &paths);
 // The name for messages and display: valid text as is, stray bytes as \xFF.
 QString printable(const QString &name);
+// The one message every command gives when it refuses such a path.
+QString refusalText(const QString &path);
 } // namespace FileNames

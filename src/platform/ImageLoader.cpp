@@ -1,6 +1,7 @@
 #include "platform/ImageLoader.h"
 
 #include "models/FileType.h"
+#include "platform/RegularFile.h"
 #include "platform/imaging/DeclaredSize.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/HeifReader.h"
@@ -51,14 +52,15 @@ Decoder decoderFor(const QString &path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isRawExtension(suffix))
         return Decoder::raw;
-    if (isHeifExtension(suffix) || HeifReader::hasHeifSignature(path))
+    // Sniffing opens the file: never a pipe (see RegularFile).
+    if (isHeifExtension(suffix) || (RegularFile::isRegular(path) && HeifReader::hasHeifSignature(path)))
         return Decoder::heif;
     return Decoder::raster;
 }
 
 QImage loadThumbnail(const QString &path, int maxPixelSize)
 {
-    if (maxPixelSize < 1)
+    if (maxPixelSize < 1 || !RegularFile::isOpenable(path))
         return {};
     initializeOnce();
     if (!DeclaredSize::isPlausible(path))
@@ -80,6 +82,8 @@ QImage loadThumbnail(const QString &path, int maxPixelSize)
 
 QImage loadImage(const QString &path, int maxPixelSize)
 {
+    if (!RegularFile::isOpenable(path))
+        return {};
     initializeOnce();
     if (!DeclaredSize::isPlausible(path))
         return {};
@@ -97,7 +101,11 @@ QImage loadImage(const QString &path, int maxPixelSize)
 
 QImage loadFullPicture(const QString &path, int maxPixelSize)
 {
+    if (!RegularFile::isOpenable(path))
+        return {};
     initializeOnce();
+    if (!DeclaredSize::isPlausible(path))
+        return {};
     const int bound = std::max(maxPixelSize, 0);
     switch (decoderFor(path)) {
     case Decoder::raw:
@@ -112,6 +120,8 @@ QImage loadFullPicture(const QString &path, int maxPixelSize)
 
 std::optional<ImageProperties> readProperties(const QString &path)
 {
+    if (!RegularFile::isOpenable(path))
+        return std::nullopt;
     initializeOnce();
     if (!DeclaredSize::isPlausible(path))
         return std::nullopt;

@@ -18,17 +18,22 @@
 //  - HEIC/HEIF (by extension, or by an ISO-BMFF "ftyp" HEIF brand whatever the
 //    name): libheif, with its default transformations (rotation, mirroring,
 //    cropping) applied.
-//  - everything else (JPEG, PNG, TIFF, WebP, GIF, BMP): QImageReader with the
-//    EXIF orientation applied and, for JPEG, DCT-scaled decoding.
+//  - JPEG (by its first bytes): libjpeg through JpegReader, DCT-scaled, with
+//    the EXIF orientation applied.
+//  - everything else (PNG, TIFF, WebP, GIF, BMP): QImageReader with the EXIF
+//    orientation applied.
 //  - EXIF facts and the embedded EXIF thumbnail: exiv2 (libheif's Exif block
 //    for HEIC).
 //
 // Every returned image is upright (orientation applied). All functions are
 // pure, reentrant and safe to call from any number of threads at once. They
 // never throw: an unreadable, truncated or missing file gives a null image or
-// no properties. So does a file whose header declares what cannot be a real
-// photo within the memory budget (see DeclaredSize): it is refused before
-// any decoder reads it.
+// no properties; a JPEG cut off after its first rows gives those rows (the
+// picture's top part). So does a file whose header declares what cannot be a
+// real photo within the memory budget, or far more than its data can hold
+// (see DeclaredSize): it is refused before any decoder reads it. So is a path that is no regular file (a named pipe
+// would block the open) or whose name is not valid UTF-8 (encoded, it names
+// another file): see RegularFile::isOpenable.
 namespace ImageLoader {
 
 enum class Decoder

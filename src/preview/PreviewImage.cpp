@@ -1,6 +1,7 @@
 #include "preview/PreviewImage.h"
 
 #include "platform/ImageLoader.h"
+#include "platform/RegularFile.h"
 #include "platform/imaging/JpegBandReader.h"
 
 #include <QtConcurrent/QtConcurrentMap>
@@ -140,6 +141,9 @@ std::shared_ptr<const PreviewImage> PreviewImage::make(QImage image)
 
 std::shared_ptr<const PreviewImage> PreviewImage::load(const QString &path)
 {
+    // The band reader opens the file itself: refuse what ImageLoader refuses.
+    if (!RegularFile::isOpenable(path))
+        return nullptr;
     if (ImageLoader::decoderFor(path) != ImageLoader::Decoder::raster)
         return make(ImageLoader::loadImage(path, 0));
     // A JPEG is decoded a band of rows at a time; while the decoder goes on,
@@ -179,6 +183,17 @@ std::shared_ptr<const PreviewImage> PreviewImage::load(const QString &path)
     auto preview = std::make_shared<PreviewImage>();
     preview->m_full = full;
     preview->m_levels = levels;
+    if (full.height() < levels.first().height()) {
+        // The file's data ended early: each copy keeps the rows made wholly
+        // from decoded rows, and copies with none are dropped.
+        preview->m_levels = {full};
+        for (qsizetype level = 1; level < levels.size(); ++level) {
+            const int rows = full.height() >> level;
+            if (rows == 0)
+                break;
+            preview->m_levels.append(levels[level].copy(0, 0, levels[level].width(), rows));
+        }
+    }
     return preview;
 }
 

@@ -1,6 +1,7 @@
 #include "services/AIAnalysisService.h"
 
 #include "platform/LogError.h"
+#include "platform/RegularFile.h"
 #include "services/AnalysisErrors.h"
 #include "services/LLMProviderFactory.h"
 #include "services/MarkdownService.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStringDecoder>
 
 namespace {
@@ -31,7 +33,44 @@ AIAnalysisService::AIAnalysisService() = default;
 
 AIAnalysisService::~AIAnalysisService()
 {
+    shutDown();
+}
+
+template <typename T> QFuture<T> AIAnalysisService::tracked(QFuture<T> inner)
+{
+    // A future has room for one continuation only: the caller's goes on the
+    // future made here, the count's on the inner one.
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> result = promise->future();
+    promise->start();
+    m_work->begin();
+    inner
+        .then(QtFuture::Launch::Sync,
+              [promise, work = m_work](QFuture<T> done) {
+                  try {
+                      promise->addResult(done.result());
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                  }
+                  promise->finish();
+                  work->end();
+              })
+        .onCanceled([promise, work = m_work] {
+            promise->setException(std::make_exception_ptr(AnalysisCancelledError()));
+            promise->finish();
+            work->end();
+        });
+    return result;
+}
+
+void AIAnalysisService::shutDown()
+{
+    m_quitting->cancel();
+    cancelAnalysis();
+    // A batch still being set up starts its units on the executor; they are
+    // cancelled at once and counted like the others.
     m_executor.waitForIdle();
+    m_work->waitUntilIdle();
 }
 
 QFuture<void> AIAnalysisService::configure(LLMProviderFactory *providerFactory, MarkdownService *markdownService,
@@ -64,13 +103,15 @@ std::exception_ptr AIAnalysisService::missingWiring(const Wiring &wiring)
 }
 
 QFuture<QString> AIAnalysisService::providerAnswer(const Wiring &wiring, const AIAnalysisSettings &settings,
-                                                   const QString &path)
+                                                   const QString &path, const CancellationToken::Ptr &cancellation)
 {
-    return FutureChain::then(
-        wiring.providerFactory->getProvider(settings.selectedProvider),
-        [path, model = settings.selectedModel, prompt = settings.customPrompt](std::shared_ptr<LLMProvider> provider) {
-            return provider->analyzeImage(path, model, prompt);
-        });
+    return FutureChain::then(wiring.providerFactory->getProvider(settings.selectedProvider),
+                             [path, model = settings.selectedModel, prompt = settings.customPrompt,
+                              cancellation](std::shared_ptr<LLMProvider> provider) {
+                                 if (CancellationToken::cancelled(cancellation))
+                                     throw AnalysisCancelledError();
+                                 return provider->analyzeImage(path, model, prompt, cancellation);
+                             });
 }
 
 QFuture<AnalysisResult> AIAnalysisService::analyzeImage(const FileItem &file, const AIAnalysisSettings &settings)
@@ -78,28 +119,36 @@ QFuture<AnalysisResult> AIAnalysisService::analyzeImage(const FileItem &file, co
     const Wiring current = wiring();
     if (std::exception_ptr missing = missingWiring(current))
         return FutureChain::failed<AnalysisResult>(missing);
+    if (m_quitting->isCancelled())
+        return FutureChain::failed<AnalysisResult>(std::make_exception_ptr(AnalysisCancelledError()));
+    const CancellationToken::Ptr cancellation = m_quitting;
     if (!settings.skipExistingAnalysis)
-        return analyzeAnew(current, file, settings);
+        return tracked(analyzeAnew(current, file, settings, cancellation));
 
     MarkdownService *markdown = current.markdownService;
     auto stored = FutureChain::then(markdown->hasAnalysis(file.path), [markdown, path = file.path](bool has) {
         return has ? markdown->getAnalysis(path) : FutureChain::ready(MarkdownResult<std::optional<AnalysisResult>>{});
     });
-    return FutureChain::then(stored, [current, file, settings](const MarkdownResult<std::optional<AnalysisResult>> &r) {
-        // An unreadable side file is no reason not to analyse: the image is
-        // analysed anew and the error dropped.
-        if (r.ok() && r.value)
-            return FutureChain::ready(*r.value);
-        return analyzeAnew(current, file, settings);
-    });
+    return tracked(FutureChain::then(
+        stored, [current, file, settings, cancellation](const MarkdownResult<std::optional<AnalysisResult>> &r) {
+            // An unreadable side file is no reason not to analyse: the image is
+            // analysed anew and the error dropped.
+            if (r.ok() && r.value)
+                return FutureChain::ready(*r.value);
+            return analyzeAnew(current, file, settings, cancellation);
+        }));
 }
 
 QFuture<AnalysisResult> AIAnalysisService::analyzeAnew(const Wiring &wiring, const FileItem &file,
-                                                       const AIAnalysisSettings &settings)
+                                                       const AIAnalysisSettings &settings,
+                                                       const CancellationToken::Ptr &cancellation)
 {
     using Facts = std::optional<FileMetadata>;
-    auto parsed = FutureChain::then(providerAnswer(wiring, settings, file.path), [wiring, file,
-                                                                                  settings](const QString &answer) {
+    auto answer = providerAnswer(wiring, settings, file.path, cancellation);
+    auto parsed = FutureChain::then(answer, [wiring, file, settings, cancellation](const QString &answer) {
+        // A quit while the model answered writes nothing.
+        if (CancellationToken::cancelled(cancellation))
+            throw AnalysisCancelledError();
         const ModelAnswerParser::Parsed parsed = parseResponse(answer);
         AnalysisResult result{parsed.description, parsed.tags, settings.selectedModel, QDateTime::currentDateTime()};
         QFuture<Facts> facts =
@@ -141,8 +190,10 @@ QFuture<QList<LLMModel>> AIAnalysisService::availableModels(LLMProviderType type
     if (!factory)
         return FutureChain::failed<QList<LLMModel>>(
             std::make_exception_ptr(AnalysisServiceError::providerFactoryMissing()));
-    return FutureChain::then(factory->getProvider(type),
-                             [](std::shared_ptr<LLMProvider> provider) { return provider->listModels(); });
+    if (m_quitting->isCancelled())
+        return FutureChain::failed<QList<LLMModel>>(std::make_exception_ptr(AnalysisCancelledError()));
+    return tracked(FutureChain::then(factory->getProvider(type),
+                                     [](std::shared_ptr<LLMProvider> provider) { return provider->listModels(); }));
 }
 
 ModelAnswerParser::Parsed AIAnalysisService::parseResponse(const QString &answer)
@@ -225,7 +276,7 @@ QList<AIAnalysisService::AnalysisUnit> AIAnalysisService::filterAlreadyAnalyzed(
         const QString folder = MarkdownService::folderOf(unit.primaryFile.path);
         QFile file(MarkdownService::sideFilePath(folder));
         bool analysed = false;
-        if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        if (RegularFile::isOpenable(file.fileName()) && file.open(QIODevice::ReadOnly)) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(file.readAll());
             if (!decoder.hasError()) {

@@ -14,7 +14,17 @@ bool isAllowed(const QString &name)
     static const QStringList fileTags = {QStringLiteral("FileName"), QStringLiteral("Directory"),
                                          QStringLiteral("FilePath"), QStringLiteral("HardLink"),
                                          QStringLiteral("SymLink"),  QStringLiteral("TestName")};
-    if (!plain.match(name).hasMatch())
+    // The file's owner and mode are no metadata of the photo.
+    static const QStringList systemTags = {QStringLiteral("FilePermissions"), QStringLiteral("FileUserID"),
+                                           QStringLiteral("FileGroupID")};
+    // Tags that read a GPS track file or write a set of other tags.
+    static const QStringList geoTags = {QStringLiteral("Geotag"), QStringLiteral("Geosync"), QStringLiteral("Geotime"),
+                                        QStringLiteral("Geolocate")};
+    // exiftool takes "-NAME=VALUE" for these options before any tag: copy
+    // the tags of the file VALUE, or import a CSV or JSON file.
+    static const QRegularExpression optionForms(QStringLiteral("^((all|add)?tagsfromfile|csv|j|json)\\z"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (!plain.match(name).hasMatch() || optionForms.match(name).hasMatch())
         return false;
     // exiftool reads a trailing "-" as "delete this value" ("XMP:Title-=x"
     // removes instead of writing), and "all" as every tag of its group
@@ -24,7 +34,8 @@ bool isAllowed(const QString &name)
     const QString tag = name.section(QLatin1Char(':'), -1);
     if (tag.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
         return false;
-    return !fileTags.contains(tag, Qt::CaseInsensitive);
+    return !fileTags.contains(tag, Qt::CaseInsensitive) && !systemTags.contains(tag, Qt::CaseInsensitive) &&
+           !geoTags.contains(tag, Qt::CaseInsensitive);
 }
 
 bool isIptc(const QString &name)

@@ -1,5 +1,8 @@
 #include "services/ExifToolFailure.h"
 
+#include "platform/RegularFile.h"
+#include "services/ExifToolError.h"
+
 #include <QFileInfo>
 
 namespace ExifToolFailure {
@@ -16,6 +19,12 @@ QString message(const ProcessResult &result)
 QString fileArgument(const QString &path)
 {
     return QFileInfo(path).absoluteFilePath();
+}
+
+void requireOpenable(const QString &path)
+{
+    if (const std::optional<QString> refused = RegularFile::refusal(path))
+        throw ExifToolError::executionFailed(*refused);
 }
 
 } // namespace ExifToolFailure

@@ -15,4 +15,10 @@ QString message(const ProcessResult &result);
 // never read a name such as "-delete_original.jpg" as an option.
 QString fileArgument(const QString &path);
 
+// Refuses, before exiftool or anything else opens it, a path that may not be
+// opened (see RegularFile::refusal): exiftool would read a pipe forever, or
+// act on the other file a name that is not valid UTF-8 encodes to.
+// Throws ExifToolError::executionFailed with the refusal's text.
+void requireOpenable(const QString &path);
+
 } // namespace ExifToolFailure

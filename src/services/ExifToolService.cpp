@@ -1,5 +1,6 @@
 #include "services/ExifToolService.h"
 
+#include "platform/RegularFile.h"
 #include "services/ExifToolArgFile.h"
 #include "services/ExifToolFailure.h"
 #include "services/ExifToolSession.h"
@@ -183,6 +184,7 @@ QFuture<QJsonObject> ExifToolService::readMetadata(const QString &path)
 {
     return m_executor.submit([this, path] {
         const QString executable = requireExecutable();
+        ExifToolFailure::requireOpenable(path);
         const ProcessResult result =
             run(executable, {QStringLiteral("-json"), QStringLiteral("-G"), ExifToolFailure::fileArgument(path)});
         if (result.status != 0)
@@ -202,6 +204,8 @@ QFuture<QMap<QString, QString>> ExifToolService::readMetadataFields(const QStrin
 QMap<QString, QString> ExifToolService::readFieldsNow(const QString &path)
 {
     const QString executable = requireExecutable();
+    if (RegularFile::refusal(path))
+        return {};
     QStringList arguments = {QStringLiteral("-json"), QStringLiteral("-G")};
     for (const QString &field : editableFields())
         arguments.append(QLatin1Char('-') + field);

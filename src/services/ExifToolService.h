@@ -49,8 +49,12 @@ struct ExifToolSearch
 // over the original. A write counts as done only when exiftool wrote every
 // value asked for (see ExifToolWriteCheck); otherwise it fails with exiftool's
 // own words and the file is put back byte for byte (see FileSnapshot).
-// Tag names in exiftool's modifier forms ("Title-", "all", "XMP:all") and
-// dates outside the years 1 to 9999 are refused before anything runs. A file's creation (birth) time cannot be set on
+// Tag names in exiftool's modifier forms ("Title-", "all", "XMP:all") or
+// that it reads as options or file actions (see ExifTagName), values holding
+// a NUL or a lone surrogate (exiftool would store them cut or as "?"), and
+// dates outside the years 1 to 9999 are refused before anything runs. So is
+// a path that may not be opened (a pipe, a name that is not valid UTF-8: see
+// RegularFile::refusal). A file's creation (birth) time cannot be set on
 // Linux, so the "keep the creation date" step of the writes is a no-op here.
 //
 // Each operation's runs are commands to one exiftool the instance keeps
@@ -119,7 +123,10 @@ public:
     // either part leaves the file as it was.
     QFuture<void> writeFieldsAndAdjustDates(const QString &path, const QMap<QString, QString> &fields, qint64 seconds);
     // The field edits, then only the first date operation that applies:
-    // specific date-time, else date only, else a non-zero time shift.
+    // specific date-time, else date only, else a non-zero time shift. The
+    // edits' keys must be fields of MetadataFieldCategory's catalogue (they
+    // come from stored templates): any other key fails the call before
+    // anything is written.
     QFuture<void> applyAdjustments(const QString &path, const MetadataAdjustmentSettings &settings);
 
     // The 19 tags readMetadataFields asks for, in order.

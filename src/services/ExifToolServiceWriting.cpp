@@ -1,6 +1,7 @@
 // The writing operations of ExifToolService: each is one exiftool run that
 // rewrites the file in place.
 
+#include "models/MetadataFieldCategory.h"
 #include "platform/FileSnapshot.h"
 #include "platform/LogError.h"
 #include "platform/imaging/ExifReader.h"
@@ -77,6 +78,30 @@ void requireAllowedTag(const QString &tag)
 {
     if (!ExifTagName::isAllowed(tag))
         throw ExifToolError::executionFailed(QStringLiteral("Invalid tag name \"%1\"").arg(tag));
+}
+
+// exiftool takes its arguments as C strings: a NUL would end the value there,
+// and a lone surrogate has no UTF-8 form (it would be written as "?").
+void requireStorableValue(const QString &tag, const QString &value)
+{
+    if (value.contains(QChar(0)))
+        throw ExifToolError::executionFailed(
+            QStringLiteral("The value for \"%1\" holds a NUL character, which cannot be written").arg(tag));
+    if (!QStringView(value).isValidUtf16())
+        throw ExifToolError::executionFailed(
+            QStringLiteral("The value for \"%1\" is not valid Unicode text (a lone surrogate)").arg(tag));
+}
+
+// The fields a template or a batch may set: the catalogue its editor offers.
+void requireCatalogueField(const QString &tag)
+{
+    for (const MetadataFieldCategory &category : MetadataFieldCategory::defaultCategories()) {
+        for (const MetadataField &field : category.fields) {
+            if (field.key == tag)
+                return;
+        }
+    }
+    throw ExifToolError::executionFailed(QStringLiteral("\"%1\" is not an editable field").arg(tag));
 }
 
 void requireWritableDate(const QString &tag, const QString &value)
@@ -164,6 +189,10 @@ QFuture<void> ExifToolService::writeAIMetadata(const QString &path, const QStrin
 {
     return m_executor.submit([this, path, description, keywords] {
         const QString executable = requireExecutable();
+        ExifToolFailure::requireOpenable(path);
+        requireStorableValue(QStringLiteral("IPTC:Caption-Abstract"), description);
+        for (const QString &keyword : keywords)
+            requireStorableValue(QStringLiteral("IPTC:Keywords"), keyword);
         QStringList arguments = {overwriteOriginal};
         arguments +=
             needsIptcConversion(path)
@@ -184,8 +213,10 @@ QFuture<void> ExifToolService::writeField(const QString &path, const QString &fi
 {
     return m_executor.submit([this, path, field, value] {
         const QString executable = requireExecutable();
+        ExifToolFailure::requireOpenable(path);
         try {
             requireAllowedTag(field);
+            requireStorableValue(field, value);
             requireWritableDate(field, value);
             const bool convert = ExifTagName::isIptc(field) && !value.isEmpty() && needsIptcConversion(path);
             QStringList arguments = {overwriteOriginal};
@@ -205,6 +236,7 @@ QFuture<void> ExifToolService::deleteField(const QString &path, const QString &f
 {
     return m_executor.submit([this, path, field] {
         const QString executable = requireExecutable();
+        ExifToolFailure::requireOpenable(path);
         requireAllowedTag(field);
         runWrite(executable, {overwriteOriginal, assignment(field, {}), ExifToolFailure::fileArgument(path)});
     });
@@ -218,6 +250,7 @@ QFuture<void> ExifToolService::adjustDates(const QString &path, qint64 seconds)
 void ExifToolService::adjustDatesNow(const QString &path, qint64 seconds)
 {
     const QString executable = requireExecutable();
+    ExifToolFailure::requireOpenable(path);
     QStringList arguments = {overwriteOriginal};
     arguments += dateShiftArguments(seconds);
     arguments.append(ExifToolFailure::fileArgument(path));
@@ -232,6 +265,7 @@ QFuture<void> ExifToolService::setDates(const QString &path, const QDateTime &da
 void ExifToolService::setDatesNow(const QString &path, const QDateTime &date)
 {
     const QString executable = requireExecutable();
+    ExifToolFailure::requireOpenable(path);
     if (!date.isValid())
         throw ExifToolError::executionFailed(QStringLiteral("Invalid date"));
     setDateTextNow(path, ExifDateText::format(date));
@@ -240,6 +274,7 @@ void ExifToolService::setDatesNow(const QString &path, const QDateTime &date)
 void ExifToolService::setDateTextNow(const QString &path, const QString &text)
 {
     const QString executable = requireExecutable();
+    ExifToolFailure::requireOpenable(path);
     if (hasUnwritableYear(QStringLiteral("AllDates"), text))
         throw ExifToolError::executionFailed(QStringLiteral("Date out of range (years 1 to 9999): ") + text);
     runWrite(executable, {overwriteOriginal, assignment(QStringLiteral("AllDates"), text),
@@ -289,6 +324,7 @@ QStringList ExifToolService::checkedFieldArguments(const QString &path, const QM
     bool writesIptc = false;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
         requireAllowedTag(it.key());
+        requireStorableValue(it.key(), it.value());
         requireWritableDate(it.key(), it.value());
         writesIptc = writesIptc || (ExifTagName::isIptc(it.key()) && !it.value().isEmpty());
     }
@@ -298,6 +334,7 @@ QStringList ExifToolService::checkedFieldArguments(const QString &path, const QM
 void ExifToolService::writeFieldsNow(const QString &path, const QMap<QString, QString> &fields)
 {
     const QString executable = requireExecutable();
+    ExifToolFailure::requireOpenable(path);
     if (fields.isEmpty())
         return;
     QStringList arguments = {overwriteOriginal};
@@ -311,6 +348,7 @@ QFuture<void> ExifToolService::writeFieldsAndAdjustDates(const QString &path, co
 {
     return m_executor.submit([this, path, fields, seconds] {
         const QString executable = requireExecutable();
+        ExifToolFailure::requireOpenable(path);
         // Both parts are checked before anything runs, and exiftool replaces
         // the file once with both changes in it, so a failure of either part
         // leaves the file as it was.
@@ -327,6 +365,10 @@ QFuture<void> ExifToolService::applyAdjustments(const QString &path, const Metad
     return m_executor.submit([this, path, settings] {
         if (!settings.enabled)
             return;
+        // Keys come from stored settings, which anyone can edit: only the
+        // catalogue's fields, checked before anything is written.
+        for (auto it = settings.fieldEdits.constBegin(); it != settings.fieldEdits.constEnd(); ++it)
+            requireCatalogueField(it.key());
         if (!settings.fieldEdits.isEmpty())
             writeFieldsNow(path, settings.fieldEdits);
         // Only the first date operation that applies runs.

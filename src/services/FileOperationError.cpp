@@ -19,8 +19,7 @@ QString fileOperationErrorText(FileOperationError error, const QStringList &path
     case FileOperationError::operationCancelled:
         return QStringLiteral("The operation was cancelled by the user.");
     case FileOperationError::unrepresentableName:
-        return QStringLiteral("“%1” cannot be used: its name is not valid UTF-8. Rename it in the file manager.")
-            .arg(FileNames::printable(paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName()));
+        return FileNames::refusalText(paths.isEmpty() ? QString() : paths.first());
     }
     return {};
 }

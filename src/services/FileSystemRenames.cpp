@@ -3,17 +3,22 @@
 // other rules (conflict dialog, replace).
 
 #include "models/Template.h"
+#include "platform/FileNames.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderEntryNames.h"
 #include "services/FileSystemService.h"
 #include "services/TemplateProcessor.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <memory>
 
 namespace {
+
+// NAME_MAX on Linux: the longest name, in bytes, that ext4, btrfs and XFS keep.
+constexpr qsizetype kMaximumNameBytes = 255;
 
 QString folderOf(const QString &path)
 {
@@ -30,15 +35,26 @@ QString joined(const QString &folder, const QString &name)
 
 bool FileSystemService::isUsableFileName(const QString &newName)
 {
+    return !fileNameProblem(newName);
+}
+
+std::optional<QString> FileSystemService::fileNameProblem(const QString &newName)
+{
     // A hidden name would make the file vanish from every listing; "/" would
     // move it elsewhere; control characters break other programs.
     if (newName.isEmpty() || newName.startsWith(u'.'))
-        return false;
+        return QStringLiteral("A name may not be empty or start with “.”.");
     for (const QChar c : newName) {
         if (c == u'/' || c.category() == QChar::Other_Control)
-            return false;
+            return QStringLiteral("A name may not contain “/” or control characters.");
     }
-    return true;
+    if (!FileNames::isRepresentable(newName))
+        return FileNames::refusalText(newName);
+    // The file system's own limit, in the bytes the name is stored as; past
+    // it the rename would fail only when it runs.
+    if (QFile::encodeName(newName).size() > kMaximumNameBytes)
+        return QStringLiteral("The name is longer than %1 bytes.").arg(kMaximumNameBytes);
+    return std::nullopt;
 }
 
 bool FileSystemService::isTakenByAnother(const QString &originalPath, const QString &newURL)
@@ -103,7 +119,11 @@ FileSystemService::generateRenamePreviews(const QList<FileItem> &items,
         // both tests and records the name.
         const qsizetype takenBefore = taken.size();
         taken.insert(newName.toLower());
-        bool conflict = taken.size() == takenBefore || !isUsableFileName(newName);
+        // The file's own name first: encoded, it names another file.
+        const std::optional<QString> problem =
+            FileNames::isRepresentable(item.path) ? fileNameProblem(newName) : FileNames::refusalText(item.path);
+        preview.conflictReason = problem.value_or(QString());
+        bool conflict = taken.size() == takenBefore || problem.has_value();
         if (!conflict && preview.newURL != item.path) {
             if (!folderNames) {
                 auto &names = folders[folder];
@@ -122,6 +142,12 @@ FileSystemService::generateRenamePreviews(const QList<FileItem> &items,
 FileSystemService::RenameResult FileSystemService::executeRenames(const QList<RenamePreview> &previews)
 {
     RenameResult result;
+    for (const RenamePreview &preview : previews) {
+        if (!FileNames::isRepresentable(preview.original.path)) {
+            result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {preview.original.path});
+            return result;
+        }
+    }
     QStringList conflicts;
     for (const RenamePreview &preview : previews) {
         if (preview.hasConflict)

@@ -1,8 +1,10 @@
 #include "services/ImageEncoder.h"
 
 #include "platform/ImageLoader.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageWriter>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,10 +17,15 @@ namespace {
 QThreadPool &encodingPool()
 {
     // Decoding is CPU-bound; a few images at a time keep a batch of three
-    // requests fed without starving the rest of the application.
+    // requests fed without starving the rest of the application. Three at
+    // least, so a batch's three units never wait for each other's decode.
     static QThreadPool *pool = [] {
         auto *created = new QThreadPool;
-        created->setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+        created->setObjectName(QStringLiteral("com.quorvela.image-encoder"));
+        created->setMaxThreadCount(std::max(kConcurrentEncodings, QThread::idealThreadCount() / 2));
+        // The pool itself is never destroyed (a late caller may still reach
+        // it), but its threads are joined before static data goes.
+        qAddPostRoutine([] { waitForEncodings(); });
         return created;
     }();
     return *pool;
@@ -60,6 +67,8 @@ QByteArray encodeJpeg(const QString &path, int maxPixelSize, bool *loadFailed)
 
 QString encodeImage(const QString &path, double maxPixelSize)
 {
+    if (const std::optional<QString> refused = RegularFile::refusal(path))
+        throw ImageEncoderError(ImageEncoderError::Kind::unusableFile, *refused);
     const int bound = std::isfinite(maxPixelSize) ? int(std::clamp(maxPixelSize, 1.0, 1e6)) : kMaxPixelSize;
     bool loadFailed = false;
     const QByteArray jpeg = encodeJpeg(path, bound, &loadFailed);
@@ -72,7 +81,22 @@ QString encodeImage(const QString &path, double maxPixelSize)
 
 QFuture<QString> encodeImageAsync(const QString &path, double maxPixelSize)
 {
-    return QtConcurrent::run(&encodingPool(), [path, maxPixelSize] { return encodeImage(path, maxPixelSize); });
+    return runEncoding([path, maxPixelSize] { return encodeImage(path, maxPixelSize); });
+}
+
+QFuture<QString> runEncoding(std::function<QString()> encode)
+{
+    return QtConcurrent::run(&encodingPool(), std::move(encode));
+}
+
+int activeEncodings()
+{
+    return encodingPool().activeThreadCount();
+}
+
+void waitForEncodings()
+{
+    encodingPool().waitForDone();
 }
 
 } // namespace ImageEncoder

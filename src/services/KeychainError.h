@@ -12,13 +12,17 @@ public:
         unhandledError,
         itemNotFound,
         duplicateItem,
-        unexpectedData
+        unexpectedData,
+        // A key no request could carry (a line break, NUL or other control
+        // character): refused at save, with the text a provider gives a bad key.
+        invalidKey
     };
 
     static KeychainError unhandledError(qint32 status) { return {Kind::unhandledError, status}; }
     static KeychainError itemNotFound() { return {Kind::itemNotFound, 0}; }
     static KeychainError duplicateItem() { return {Kind::duplicateItem, 0}; }
     static KeychainError unexpectedData() { return {Kind::unexpectedData, 0}; }
+    static KeychainError invalidKey() { return {Kind::invalidKey, 0}; }
 
     Kind kind() const { return m_kind; }
     qint32 status() const { return m_status; }
@@ -34,6 +38,8 @@ public:
             return QStringLiteral("API key already exists in the keyring");
         case Kind::unexpectedData:
             return QStringLiteral("Unexpected data format in the keyring");
+        case Kind::invalidKey:
+            return QStringLiteral("Invalid API key");
         }
         return {};
     }

@@ -6,6 +6,22 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
+namespace {
+// Whether every request can carry the key in a header as it was typed. A line
+// break, NUL, escape or other control character (tab aside, which a header
+// holds) would make each request fail later as an invalid key, or worse,
+// split the header.
+bool isCarriableKey(const QString &key)
+{
+    return std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        return (c.category() == QChar::Other_Control && c != u'\t') || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+} // namespace
+
 KeychainManager &KeychainManager::shared()
 {
     static KeychainManager *instance = new KeychainManager;
@@ -17,6 +33,8 @@ KeychainManager::KeychainManager(const QString &service) : m_service(service) {}
 QFuture<void> KeychainManager::saveAPIKey(const QString &key, LLMProviderType provider)
 {
     return m_executor.submit([service = m_service, key, provider] {
+        if (!isCarriableKey(key))
+            throw KeychainError::invalidKey();
         // A key that is not valid text (a lone surrogate) has no UTF-8 form.
         QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
         const QByteArray bytes = encoder.encode(key);

@@ -24,7 +24,9 @@ public:
     const QString &service() const { return m_service; }
 
     // Stores the key unchanged (blanks included), replacing an earlier one in
-    // one step: a refused save keeps the key that was there.
+    // one step: a refused save keeps the key that was there. A key holding a
+    // line break, NUL or another control character (tab aside) is refused
+    // with invalidKey before the keyring is touched.
     virtual QFuture<void> saveAPIKey(const QString &key, LLMProviderType provider);
     // itemNotFound when there is none; unexpectedData when the stored bytes
     // are not UTF-8.
@@ -33,6 +35,11 @@ public:
     virtual QFuture<void> deleteAPIKey(LLMProviderType provider);
     // Never fails and never prompts: a locked item counts as none.
     virtual QFuture<bool> hasAPIKey(LLMProviderType provider);
+
+    // Blocks until every call made so far has ended: the application waits
+    // here while quitting, so no keyring call is still inside libsecret when
+    // the program's static data is destroyed.
+    void waitForIdle() { m_executor.waitForIdle(); }
 
 private:
     QString m_service;

@@ -1,5 +1,8 @@
 #include "services/MarkdownService.h"
 
+#include "platform/FileNames.h"
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,9 @@ QString systemErrorText(const QString &path, int errnum)
 // The side file's bytes; none when there is no side file.
 MarkdownResult<std::optional<QByteArray>> readSideFile(const QString &path)
 {
+    // A pipe named "index.md" would hold the open (and the service's queue) forever.
+    if (const std::optional<QString> refused = RegularFile::refusal(path))
+        return {std::nullopt, *refused};
     QFile file(path);
     if (!file.exists())
         return {};
@@ -171,15 +177,29 @@ MarkdownResult<bool> MarkdownService::saveAnalysisNow(const QString &imagePath,
                                                       const std::optional<AnalysisResult> &analysis,
                                                       const std::optional<FileMetadata> &exif, const FileItem &item)
 {
+    // Written as text, such a name is another file's: its entry would be that one's.
+    if (!FileNames::isRepresentable(imagePath))
+        return {false, FileNames::refusalText(imagePath)};
     const QString folder = folderOf(imagePath);
-    const auto loaded = loadFolderMetadataNow(folder);
-    if (!loaded.ok())
-        return {false, loaded.error};
-    FolderMetadata metadata = loaded.value.value_or(FolderMetadata{});
-    const ImageEntry entry = imageEntry(imagePath, analysis, exif, item);
-    metadata.imageEntries.insert(imagePath, entry);
-    metadata.lastUpdated = QDateTime::currentDateTime();
-    if (const auto error = writeMarkdown(generateMarkdown(metadata), sideFilePath(folder)))
+    const QString path = sideFilePath(folder);
+    const auto read = readSideFile(path);
+    if (!read.ok())
+        return {false, read.error};
+    QString text;
+    if (read.value) {
+        auto decoded = decodeSideFile(*read.value, path);
+        if (!decoded.ok())
+            return {false, decoded.error};
+        text = std::move(decoded.value);
+    }
+    // Text that is not one of the entries stays as it was.
+    SideFileDocument document = SideFileDocument::parse(text, folder);
+    document.setEntry(imagePath, imageEntry(imagePath, analysis, exif, item));
+    document.metadata.lastUpdated = QDateTime::currentDateTime();
+    const QString written = document.render([](const QString &key, const ImageEntry &entry) {
+        return generateImageSection(key, entry.analysis, entry.exifMetadata, FileItem(key), entry.keptExifLines);
+    });
+    if (const auto error = writeMarkdown(written, path))
         return {false, error};
     return {true, std::nullopt};
 }
@@ -188,46 +208,45 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
                                                       const std::optional<AnalysisResult> &analysis,
                                                       const std::optional<FileMetadata> &exif, const FileItem &item)
 {
+    // Written as text, such a name is another file's: its entry would be that one's.
+    if (!FileNames::isRepresentable(imagePath))
+        return {false, FileNames::refusalText(imagePath)};
     const QString folder = folderOf(imagePath);
     const QString path = sideFilePath(folder);
 
     // The file is read on every save. Holding exactly what this service
-    // wrote last, it reads as the entries remembered with it; otherwise it is
-    // parsed. Either way it is remembered again only once written.
+    // wrote last, it reads as the document remembered with it; otherwise it
+    // is parsed. Either way it is remembered again only once written.
     const auto read = readSideFile(path);
-    KnownSideFile known;
+    std::optional<KnownSideFile> remembered;
     const auto found = m_known.find(path);
     if (found != m_known.end()) {
         if (read.ok() && read.value && found->bytes == *read.value)
-            known = std::move(*found);
+            remembered = std::move(*found);
         m_known.erase(found);
     }
     if (!read.ok())
         return {false, read.error};
-    if (read.value && known.bytes.isEmpty()) {
-        const auto text = decodeSideFile(*read.value, path);
-        if (!text.ok())
-            return {false, text.error};
-        known.metadata = parseMarkdown(text.value, folder);
+    KnownSideFile known;
+    if (remembered) {
+        known = std::move(*remembered);
+    } else {
+        QString text;
+        if (read.value) {
+            auto decoded = decodeSideFile(*read.value, path);
+            if (!decoded.ok())
+                return {false, decoded.error};
+            text = std::move(decoded.value);
+        }
+        known.document = SideFileDocument::parse(text, folder);
     }
 
-    const ImageEntry entry = imageEntry(imagePath, analysis, exif, item);
-    known.metadata.imageEntries.insert(imagePath, entry);
+    known.document.setEntry(imagePath, imageEntry(imagePath, analysis, exif, item));
     known.sections.remove(imagePath);
-    known.metadata.lastUpdated = QDateTime::currentDateTime();
+    known.document.metadata.lastUpdated = QDateTime::currentDateTime();
 
-    // The order and the text of generateMarkdown; a remembered section is
-    // used as it is while its image's size and time are those it shows.
-    QList<QPair<QString, QString>> order;
-    order.reserve(known.metadata.imageEntries.size());
-    for (auto it = known.metadata.imageEntries.cbegin(); it != known.metadata.imageEntries.cend(); ++it) {
-        auto name = known.orderNames.constFind(it.key());
-        if (name == known.orderNames.cend())
-            name = known.orderNames.insert(it.key(), sortName(it.key()));
-        order.append({*name, it.key()});
-    }
-    sortSections(order);
-
+    // The text of a fresh save; a remembered section is used as it is while
+    // its image's size and time are those it shows.
     struct Unchecked
     {
         QString key;
@@ -235,27 +254,22 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
         ImageFacts facts;
     };
     QList<Unchecked> unchecked;
-    QString text = documentHeader(known.metadata.lastUpdated);
-    text.reserve(known.bytes.size() + 4096);
-    for (const auto &[name, key] : std::as_const(order)) {
+    const QString text = known.document.render([&](const QString &key, const ImageEntry &entry) {
         const ImageFacts facts = imageFacts(key);
         const auto remembered = known.sections.find(key);
         if (remembered != known.sections.end() && remembered->exists == facts.exists &&
-            remembered->size == facts.size && remembered->modifiedMs == facts.modifiedMs) {
-            text += remembered->text;
-            continue;
-        }
-        const ImageEntry &entryOfKey = *known.metadata.imageEntries.constFind(key);
-        const QString section = generateImageSection(key, entryOfKey.analysis, entryOfKey.exifMetadata, itemWith(facts),
-                                                     entryOfKey.keptExifLines);
-        text += section;
+            remembered->size == facts.size && remembered->modifiedMs == facts.modifiedMs)
+            return remembered->text;
+        const QString section =
+            generateImageSection(key, entry.analysis, entry.exifMetadata, itemWith(facts), entry.keptExifLines);
         if (remembered != known.sections.end()) {
             // It read back as itself before; only its file lines differ now.
             *remembered = KnownSection{section, facts.exists, facts.size, facts.modifiedMs};
         } else {
             unchecked.append({key, section, facts});
         }
-    }
+        return section;
+    });
     known.bytes = text.toUtf8();
     if (const auto error = writeMarkdownBytes(known.bytes, path))
         return {false, error};
@@ -263,14 +277,15 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
     // What reading the new file gives for each section not yet known to read
     // back as itself: a section is read alone as it would be in the whole
     // file (a heading starts afresh, and no line of a section is read as
-    // structure of the document). A section that reads as another entry than
-    // its own leaves nothing remembered; the next save parses the file.
+    // structure of the document). A section that reads as anything but its
+    // own entry leaves nothing remembered; the next save parses the file.
     for (const Unchecked &section : std::as_const(unchecked)) {
-        const FolderMetadata alone = parseMarkdown(section.text, folder);
-        const auto readBack = alone.imageEntries.constFind(section.key);
-        if (alone.imageEntries.size() != 1 || readBack == alone.imageEntries.cend())
+        const SideFileDocument alone = SideFileDocument::parse(section.text, folder);
+        const auto readBack = alone.metadata.imageEntries.constFind(section.key);
+        if (alone.metadata.imageEntries.size() != 1 || readBack == alone.metadata.imageEntries.cend() ||
+            alone.blocks.size() != 1)
             return {true, std::nullopt};
-        known.metadata.imageEntries.insert(section.key, *readBack);
+        known.document.metadata.imageEntries.insert(section.key, *readBack);
         if (generateImageSection(section.key, readBack->analysis, readBack->exifMetadata, itemWith(section.facts),
                                  readBack->keptExifLines) == section.text)
             known.sections.insert(section.key, KnownSection{section.text, section.facts.exists, section.facts.size,
@@ -304,6 +319,8 @@ QFuture<MarkdownResult<bool>> MarkdownService::saveAnalysis(const QString &image
 QFuture<bool> MarkdownService::hasAnalysis(const QString &imagePath)
 {
     return m_executor.submit([imagePath] {
+        if (!FileNames::isRepresentable(imagePath))
+            return false;
         const auto loaded = loadFolderMetadataNow(folderOf(imagePath));
         return loaded.ok() && loaded.value && storedAnalysis(*loaded.value, imagePath).has_value();
     });
@@ -312,6 +329,8 @@ QFuture<bool> MarkdownService::hasAnalysis(const QString &imagePath)
 QFuture<MarkdownResult<std::optional<AnalysisResult>>> MarkdownService::getAnalysis(const QString &imagePath)
 {
     return m_executor.submit([imagePath]() -> MarkdownResult<std::optional<AnalysisResult>> {
+        if (!FileNames::isRepresentable(imagePath))
+            return {std::nullopt, FileNames::refusalText(imagePath)};
         const auto loaded = loadFolderMetadataNow(folderOf(imagePath));
         if (!loaded.ok())
             return {std::nullopt, loaded.error};

@@ -8,7 +8,9 @@ namespace TemplateApplyFiles {
 QList<FileItem> photosInFolder(const QString &folder)
 {
     QList<FileItem> photos;
-    const FileResult<QList<FileItem>> listing = FileSystemService::readDirectory(folder);
+    // Pipes and devices are left out: reading one as a photo would block.
+    const FileResult<QList<FileItem>> listing =
+        FileSystemService::readDirectory(folder, FileSystemService::EntryKinds::foldersAndFiles);
     if (listing.error)
         return photos;
     for (const FileItem &item : listing.value) {

@@ -1,6 +1,7 @@
 #include "services/TemplateApplyRun.h"
 
 #include "platform/FileTransfer.h"
+#include "platform/RegularFile.h"
 #include "platform/imaging/FileImageEncoder.h"
 #include "platform/imaging/TemplateSizeRule.h"
 #include "services/ExifToolService.h"
@@ -47,6 +48,10 @@ QList<FileItem> sourceItems(const QList<TemplateService::OrganizationPreview> &p
 FileProcessingStatus applyRow(const TemplateService::OrganizationPreview &preview, const Template &templateValue,
                               const FileBatchRun::Encoding &encoding, ExifToolService &exifTool)
 {
+    // Copied as is, a pipe would block the copy; a name that is not valid
+    // UTF-8 would copy another file.
+    if (const std::optional<QString> refused = RegularFile::refusal(preview.sourceItem.path))
+        return FileProcessingStatus::failed(*refused);
     if (preview.escapesOutputFolder)
         return FileProcessingStatus::failed(TemplateApplyRun::invalidDestinationMessage());
     if (const std::optional<QString> error = createFolder(preview.destinationFolder))

@@ -89,10 +89,15 @@ void TemplateService::loadTemplates()
             setTemplates(*decoded);
             return;
         }
-        store.setValue(m_storageKey + QStringLiteral(".unreadable"), stored);
-        QV_LOG_ERROR(QStringLiteral("Stored templates could not be read; kept under %1.unreadable and replaced by "
+        // An earlier unreadable value stays: each new one gets a numbered key
+        // (".unreadable 2", ...), unless it is that same value again.
+        QString backupKey = m_storageKey + QStringLiteral(".unreadable");
+        for (int number = 2; store.contains(backupKey) && store.value(backupKey) != stored; ++number)
+            backupKey = m_storageKey + QStringLiteral(".unreadable %1").arg(number);
+        store.setValue(backupKey, stored);
+        QV_LOG_ERROR(QStringLiteral("Stored templates could not be read; kept under %1 and replaced by "
                                     "the built-in templates")
-                         .arg(m_storageKey),
+                         .arg(backupKey),
                      LogCategory::General);
     }
     setTemplates(Template::defaultTemplates());

@@ -140,6 +140,28 @@ private Q_SLOTS:
         QCOMPARE(ready(keys().getAPIKey(LLMProviderType::claude)), QStringLiteral("old-key"));
     }
 
+    void keysNoRequestCanCarryAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("line feed") << QStringLiteral("sk-abc\n");
+        QTest::newRow("carriage return inside") << QStringLiteral("sk-a\rbc");
+        QTest::newRow("NUL") << QStringLiteral("sk-abc") + QChar(0) + QStringLiteral("tail");
+        QTest::newRow("escape") << QStringLiteral("\x1b[31msk-abc");
+        QTest::newRow("delete") << QStringLiteral("sk-\x7f");
+        QTest::newRow("line separator") << QStringLiteral("sk-abc\u2028");
+    }
+    void keysNoRequestCanCarryAreRefused()
+    {
+        QFETCH(QString, key);
+        ready(keys().saveAPIKey(QStringLiteral("old-key"), LLMProviderType::openai));
+        // Such a key would only fail later, in every request, as an invalid
+        // key: it is refused at once, and the key saved before stays.
+        QFuture<void> refused = keys().saveAPIKey(key, LLMProviderType::openai);
+        QCOMPARE(failureText(refused), QStringLiteral("Invalid API key"));
+        QCOMPARE(failureOf<KeychainError>(refused)->kind(), KeychainError::Kind::invalidKey);
+        QCOMPARE(ready(keys().getAPIKey(LLMProviderType::openai)), QStringLiteral("old-key"));
+    }
+
     void errorTexts()
     {
         QCOMPARE(KeychainError::unhandledError(-25299).errorDescription(),

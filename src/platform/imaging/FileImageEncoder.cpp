@@ -3,6 +3,7 @@
 #include "models/FileType.h"
 #include "platform/FileTransfer.h"
 #include "platform/ImageLoader.h"
+#include "platform/RegularFile.h"
 #include "platform/imaging/HeifWriter.h"
 #include "platform/imaging/ImageOrientation.h"
 #include "platform/imaging/MetadataTransfer.h"
@@ -105,8 +106,14 @@ bool canEncodeHeic()
     return HeifWriter::hasEncoder();
 }
 
+// Decoded and declared proportions of a whole picture differ by rounding at
+// most (DCT-scaled decoding rounds each side up).
+constexpr double kCutOffAspectTolerance = 0.02;
+
 Result encode(const Request &request)
 {
+    if (const std::optional<QString> refused = RegularFile::refusal(request.sourcePath))
+        return FileImageEncoderError{1, *refused};
     const std::optional<ImageProperties> properties = ImageLoader::readProperties(request.sourcePath);
     if (!properties || properties->pixelSize.isEmpty())
         return FileImageEncoderError::loadFailed();
@@ -129,6 +136,10 @@ Result encode(const Request &request)
     if (target.width() != target.height() && (image.width() > image.height()) != (target.width() > target.height()) &&
         image.width() != image.height())
         target.transpose();
+    // A file cut short decodes to the part its data holds: keep its
+    // proportions rather than stretch it to the whole picture's.
+    if (!ImageOrientation::sameAspect(image.size(), target, kCutOffAspectTolerance))
+        target = image.size().scaled(target, Qt::KeepAspectRatio);
     image = normalized(image);
     if (image.size() != target) {
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

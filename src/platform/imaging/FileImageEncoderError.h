@@ -3,7 +3,8 @@
 #include <QString>
 
 // A failure of the image engines, in the application's error domain
-// "Quorvela": 1 the source could not be loaded, 2 no image of the target size
+// "Quorvela": 1 the source could not be loaded (or may not be opened at all:
+// then the refusal's own text, see RegularFile::refusal), 2 no image of the target size
 // could be made, 3 the image could not be encoded. An error of the final
 // write carries the file system's own text (code 0).
 struct FileImageEncoderError
