@@ -84,7 +84,8 @@ qint64 requiredInt(const QJsonObject &object, const QString &key, const QStringL
     const QJsonValue value = *member(object, key, path, true, QStringLiteral("Int64"));
     if (!isInteger(value))
         mismatch(path, key, QStringLiteral("Int64"));
-    return qint64(value.toDouble());
+    // Read as an integer where the parser kept one: a double holds only 53 bits.
+    return value.toInteger(qint64(value.toDouble()));
 }
 
 std::optional<qint64> optionalInt(const QJsonObject &object, const QString &key, const QStringList &path)
@@ -94,7 +95,7 @@ std::optional<qint64> optionalInt(const QJsonObject &object, const QString &key,
         return std::nullopt;
     if (!isInteger(*value))
         mismatch(path, key, QStringLiteral("Int64"));
-    return qint64(value->toDouble());
+    return value->toInteger(qint64(value->toDouble()));
 }
 
 QJsonArray requiredArray(const QJsonObject &object, const QString &key, const QStringList &path)
