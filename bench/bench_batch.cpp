@@ -1,12 +1,16 @@
 // The batch sheets at scale, offscreen: live rename previews over 10,000
-// files and applying them; the metadata sheet's run over 200 camera-style
+// files and applying them; the UI thread's time per file while the resize
+// and metadata sheets follow their runs, from 100 to 1,000 small files (flat
+// when following a run costs the same per file at any size); the metadata sheet's run over 200 camera-style
 // JPEGs against one exiftool command over all of them; the resize run over
 // 200 24-megapixel JPEGs against vipsthumbnail, one process per core.
 // Prints medians and ratios; asserts nothing.
 
+#include "batch/MetadataAdjustmentModel.h"
 #include "batch/MetadataRun.h"
 #include "batch/RenameSheetModel.h"
 #include "batch/ResizeRun.h"
+#include "batch/ResizeSheetModel.h"
 #include "services/ExifToolService.h"
 #include "services/UndoService.h"
 #include "state/AppState.h"
@@ -16,7 +20,9 @@
 #include "support/Median.h"
 #include "support/TestFiles.h"
 #include "support/VipsBaseline.h"
+#include "views/batch/MetadataAdjustmentView.h"
 #include "views/batch/RenameView.h"
+#include "views/batch/ResizeView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,10 +30,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -97,6 +105,88 @@ void benchRename(const QString &root)
     std::printf("rename apply: 10,000 renames with %lld undo records (the stack keeps %d): %.0f ms\n",
                 qlonglong(model.previews().size()), int(state.undoService().undoStack().size()),
                 apply.nsecsElapsed() / 1e6);
+}
+
+struct Following
+{
+    double uiMsPerFile = 0;   // the UI thread's processor time over the run, per file
+    double longestStallMs = 0; // the longest the UI thread went without taking events
+};
+
+// Starts a sheet's run with `action` and takes the UI thread's events until
+// `complete`, as the window would, repainting the sheet as it asks.
+Following followRun(QWidget &sheet, QPushButton *action, const std::function<bool()> &complete, int count)
+{
+    sheet.repaint();
+    QCoreApplication::processEvents();
+    Following result;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &sheet, [&] {
+        result.longestStallMs = std::max(result.longestStallMs, sinceTick.nsecsElapsed() / 1e6 - 10);
+        sinceTick.restart();
+    });
+    const double cpuBefore = threadCpuMs();
+    sinceTick.start();
+    tick.start();
+    action->click();
+    while (!complete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tick.stop();
+    result.uiMsPerFile = (threadCpuMs() - cpuBefore) / count;
+    return result;
+}
+
+void benchSheetsFollowingRuns(const QString &root)
+{
+    const QString master = root + QStringLiteral("/small.jpg");
+    ImageFixtures::writeJpeg(master, ImageFixtures::photoLike(64, 48, 3), 85);
+    const QList<int> sizes{100, 300, 1000};
+    for (const QString &kind : {QStringLiteral("resize"), QStringLiteral("metadata")}) {
+        QStringList lines;
+        double first = 0;
+        double last = 0;
+        for (const int count : sizes) {
+            const QString folder = root + QStringLiteral("/follow-%1-%2").arg(kind).arg(count);
+            QStringList paths;
+            copyFiles(master, folder, count, &paths, QStringLiteral("s"));
+            QSet<FileItem> selection;
+            for (const QString &path : paths)
+                selection.insert(FileItem(path));
+            AppState state;
+            state.selectionState().setLeftPaneSelection(selection);
+            Following following;
+            if (kind == QStringLiteral("resize")) {
+                ResizeView view(state);
+                view.resize(700, 600);
+                view.show();
+                QDir().mkpath(folder + QStringLiteral("/out"));
+                view.model().setOutputFolder(folder + QStringLiteral("/out"));
+                view.model().setMaxSize(QStringLiteral("32"));
+                following =
+                    followRun(view, view.resizeButton(), [&view] { return view.model().isComplete(); }, count);
+            } else {
+                MetadataAdjustmentView view(state);
+                view.resize(850, 700);
+                view.show();
+                view.model().setModeOn(MetadataAdjustmentModel::DateMode::shiftByOffset, true);
+                view.model().applyPreset(MetadataAdjustmentModel::quickPresets().at(1));
+                while (!view.applyButton()->isEnabled())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+                following =
+                    followRun(view, view.applyButton(), [&view] { return view.model().isComplete(); }, count);
+            }
+            lines.append(QStringLiteral("%1 files %2 ms/file (longest stall %3 ms)")
+                             .arg(count)
+                             .arg(following.uiMsPerFile, 0, 'f', 3)
+                             .arg(following.longestStallMs, 0, 'f', 0));
+            (count == sizes.first() ? first : last) = following.uiMsPerFile;
+        }
+        std::printf("sheet following a %s run, UI thread processor time per file: %s; ratio 1,000 to 100: %.2f "
+                    "(goal: flat, about 1)\n",
+                    qPrintable(kind), qPrintable(lines.join(QStringLiteral(", "))), last / first);
+    }
 }
 
 void benchMetadata(const QString &root, int count)
@@ -196,6 +286,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     benchRename(root.path());
+    benchSheetsFollowingRuns(root.path());
     benchMetadata(root.path(), count);
     benchResize(root.path(), count);
     return 0;

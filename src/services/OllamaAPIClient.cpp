@@ -1,12 +1,16 @@
 #include "services/OllamaAPIClient.h"
 
+#include "utilities/LocalizedError.h"
+
 #include "platform/LogError.h"
 #include "platform/NetworkSession.h"
 #include "services/ImageEncoder.h"
+#include "services/ModelAnswerLimit.h"
 #include "services/OllamaAPIError.h"
 #include "services/StrictJson.h"
 #include "utilities/ContinueOn.h"
 #include "utilities/FutureChain.h"
+#include "utilities/LocalizedError.h"
 
 #include <QStringDecoder>
 #include <QThreadPool>
@@ -45,18 +49,23 @@ QString OllamaAPIClient::encodeImageAsBase64(const QString &imagePath)
     return QString::fromLatin1(jpeg.toBase64());
 }
 
-QFuture<QString> OllamaAPIClient::generate(const QString &model, const QString &prompt, const QString &imagePath)
+QFuture<QString> OllamaAPIClient::generate(const QString &model, const QString &prompt, const QString &imagePath,
+                                           const CancellationToken::Ptr &cancellation)
 {
     const QUrl target = url("/api/generate");
     if (!target.isValid())
         return FutureChain::failed<QString>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
-    QFuture<QString> encoded =
-        QtConcurrent::run(QThreadPool::globalInstance(), [imagePath] { return encodeImageAsBase64(imagePath); });
+    QFuture<QString> encoded = ImageEncoder::runEncoding([imagePath] { return encodeImageAsBase64(imagePath); });
     QFuture<HttpResponse> sent = FutureChain::then(encoded, [=](const QString &base64) {
         OllamaWire::GenerateRequest body{model, prompt, {base64}, false, std::nullopt};
-        return NetworkSession::shared().send(HttpRequest::json("POST", target, body.toJson(), kGenerateTimeoutMs));
+        HttpRequest request = HttpRequest::json("POST", target, body.toJson(), kGenerateTimeoutMs);
+        request.cancellation = cancellation;
+        request.maxBodyBytes = kMaxModelAnswerBytes;
+        return NetworkSession::shared().send(request);
     });
     return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+        if (response.bodyTooLarge)
+            throw OllamaAPIError::invalidResponse(modelAnswerTooLargeText());
         if (response.status == 0)
             throw OllamaAPIError::invalidResponse();
         if (response.status != 200)
@@ -97,6 +106,12 @@ QFuture<QList<OllamaWire::ModelInfo>> OllamaAPIClient::listModels()
                 throw OllamaAPIError::serverError(QStringLiteral("Data corrupted at ") + error.renderedPath() +
                                                   QStringLiteral(": ") + error.detail());
             }
+            throw;
+        } catch (...) {
+            // Anything else that fails while reading the list (such as
+            // running out of memory) is logged and passed on as it is.
+            logError(QStringLiteral("Unexpected error: ") + describeError(std::current_exception()),
+                     LogCategory::Network, __FILE__, "listModels()", __LINE__);
             throw;
         }
     });

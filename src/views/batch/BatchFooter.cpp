@@ -3,12 +3,12 @@
 #include "services/FileBatchRun.h"
 
 #include "views/batch/BatchSheetParts.h"
+#include "views/batch/ProgressLine.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 using TemplateWidgets::label;
@@ -32,9 +32,8 @@ BatchFooter::BatchFooter(const QString &actionText, QWidget *parent) : QWidget(p
     status->addWidget(m_note);
     bottom->addLayout(status);
     bottom->addStretch();
-    m_progress = new QProgressBar;
+    m_progress = new ProgressLine;
     m_progress->setFixedWidth(120);
-    m_progress->setTextVisible(false);
     bottom->addWidget(m_progress);
     m_action = BatchSheetParts::prominentButton(actionText);
     bottom->addWidget(m_action);

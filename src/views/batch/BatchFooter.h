@@ -6,8 +6,8 @@ class FileBatchRun;
 
 class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class ProgressLine;
 
 // The bottom bar of the resize and metadata sheets: on the left a status
 // line (with room for tags after it), the name of the file in hand and a
@@ -36,6 +36,6 @@ private:
     QLabel *m_statusText = nullptr;
     QLabel *m_currentFile = nullptr;
     QLabel *m_note = nullptr;
-    QProgressBar *m_progress = nullptr;
+    ProgressLine *m_progress = nullptr;
     QPushButton *m_action = nullptr;
 };

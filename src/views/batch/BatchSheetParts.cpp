@@ -1,5 +1,6 @@
 #include "views/batch/BatchSheetParts.h"
 
+#include "views/batch/BatchFileListView.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
@@ -7,9 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -60,7 +59,8 @@ void addShortcuts(QWidget *sheet, std::function<void()> confirm, std::function<v
     QObject::connect(shortcut, &QShortcut::activated, sheet, std::move(escape));
 }
 
-QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, QListWidget **list)
+QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, BatchFileListModel *files,
+                      BatchFileListView **list)
 {
     auto *pane = new QWidget;
     pane->setMinimumWidth(minimumWidth);
@@ -75,64 +75,9 @@ QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExt
         header->addWidget(headerExtra);
     column->addLayout(header);
     column->addWidget(divider());
-    *list = new QListWidget;
-    (*list)->setAlternatingRowColors(true);
-    (*list)->setSelectionMode(QAbstractItemView::NoSelection);
-    (*list)->setFrameShape(QFrame::NoFrame);
+    *list = new BatchFileListView(files);
     column->addWidget(*list, 1);
     return pane;
-}
-
-QWidget *statusIcon(const FileProcessingStatus &status)
-{
-    const int size = 16;
-    using State = FileProcessingStatus::State;
-    switch (status.state) {
-    case State::pending: {
-        QColor faint = Style::color(Style::ColorRole::secondary);
-        faint.setAlphaF(faint.alphaF() * 0.3);
-        return symbol(QStringLiteral("circle"), size, faint);
-    }
-    case State::processing: {
-        auto *spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(16, 16);
-        return spinner;
-    }
-    case State::completed:
-        return symbol(QStringLiteral("checkmark.circle.fill"), size, green());
-    case State::skipped:
-        return symbol(QStringLiteral("arrow.right.circle.fill"), size, orange());
-    case State::failed: {
-        QLabel *icon = symbol(QStringLiteral("xmark.circle.fill"), size, red());
-        icon->setToolTip(status.message);
-        return icon;
-    }
-    }
-    return new QWidget;
-}
-
-QWidget *fileRow(const FileItem &file, const FileProcessingStatus &status, bool showSize)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 2, 8, 2);
-    layout->setSpacing(10);
-    layout->addWidget(statusIcon(status));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *name = label(file.name);
-    name->setMinimumWidth(40);
-    name->setText(name->fontMetrics().elidedText(file.name, Qt::ElideMiddle, 260));
-    name->setToolTip(file.name);
-    texts->addWidget(name);
-    if (file.fileType == FileType::raw)
-        texts->addWidget(colouredLabel(QStringLiteral("RAW"), orange(), int(Style::TextRole::caption2)));
-    layout->addLayout(texts, 1);
-    if (showSize)
-        layout->addWidget(label(fileSizeText(file.size), Style::TextRole::caption, Style::ColorRole::tertiary));
-    return row;
 }
 
 QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QString &text, QLabel **textLabel)
@@ -158,11 +103,18 @@ QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QSt
 QPushButton *prominentButton(const QString &text)
 {
     auto *button = new QPushButton(text);
-    button->setDefault(true);
+    // Prominent by its colour only: a default button would take plain Return.
+    button->setAutoDefault(false);
     button->setMinimumHeight(30);
     QFont font = button->font();
     font.setWeight(QFont::DemiBold);
     button->setFont(font);
+    QPalette palette = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, Style::color(Style::ColorRole::accent));
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    button->setPalette(palette);
     return button;
 }
 

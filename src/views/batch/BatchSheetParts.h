@@ -10,15 +10,16 @@
 
 class QAbstractButton;
 class QLabel;
-class QListWidget;
+class BatchFileListModel;
+class BatchFileListView;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
 // Pieces the three batch sheets share: the header with title, count line
-// and close/stop button, the keyboard shortcuts, the list pane of files, the
-// per-file status icon and row, the tinted banner, and the outcome block of
-// the completion views.
+// and close/stop button, the keyboard shortcuts, the list pane of files with
+// their statuses, the tinted banner, the prominent button, and the outcome
+// block of the completion views.
 namespace BatchSheetParts {
 
 struct Header
@@ -36,18 +37,15 @@ Header header(const QString &title);
 void addShortcuts(QWidget *sheet, std::function<void()> confirm, std::function<void()> escape);
 
 // The right-hand pane of files: a headline `title` with `headerExtra` (may be
-// null) at the right end, a divider, and the list (alternating rows, no
-// selection, no frame), returned through `list`.
-QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, QListWidget **list);
+// null) at the right end, a divider, and the list of `files` (painted rows,
+// alternating, no selection, no frame), returned through `list`.
+QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, BatchFileListModel *files,
+                      BatchFileListView **list);
 
-// The icon of a file's status: pending circle, spinner, check, skip arrow, cross.
-QWidget *statusIcon(const FileProcessingStatus &status);
-// One list row: status icon, name (cut in the middle) with an orange "RAW"
-// tag for RAW files, and optionally the size in file style.
-QWidget *fileRow(const FileItem &file, const FileProcessingStatus &status, bool showSize);
 // A rounded banner of `colour` at 10 % behind a symbol and a text.
 QWidget *banner(const QString &symbol, const QColor &symbolColour, const QString &text, QLabel **textLabel = nullptr);
-// A prominent default button (the bordered-prominent style).
+// A prominent button (the bordered-prominent style): accent-filled, but not a
+// default button, so plain Return does not press it.
 QPushButton *prominentButton(const QString &text);
 // The outcome symbol and title of a completion view: green check when
 // nothing failed, orange triangle with some done, red cross with none done.

@@ -4,11 +4,15 @@
 #include "services/ExifToolService.h"
 #include "state/AppState.h"
 #include "views/batch/BatchCompletionView.h"
+#include "views/batch/BatchFileListModel.h"
+#include "views/batch/BatchFileListView.h"
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/batch/MetadataFieldEditor.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/SheetInputGuard.h"
+#include "views/style/LiteralText.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
@@ -20,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -130,7 +133,14 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     split->addWidget(scroll);
 
     m_sampleSpinner = SheetParts::spinner(nullptr);
-    QWidget *right = BatchSheetParts::fileListPane(QStringLiteral("Selected Images"), 240, m_sampleSpinner, &m_images);
+    m_rows = new BatchFileListModel(
+        [this](const QUuid &id) {
+            const MetadataRun *run = m_model->run();
+            return run ? run->status(id) : FileProcessingStatus{};
+        },
+        false, this);
+    QWidget *right =
+        BatchSheetParts::fileListPane(QStringLiteral("Selected Images"), 240, m_sampleSpinner, m_rows, &m_images);
     split->addWidget(right);
     split->setSizes({480, 280});
     editingColumn->addWidget(split, 1);
@@ -157,10 +167,11 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
         });
 
     connect(m_model, &MetadataAdjustmentModel::changed, this, &MetadataAdjustmentView::updateState);
-    connect(m_model, &MetadataAdjustmentModel::runChanged, this, &MetadataAdjustmentView::updateState);
+    // Progress reaches only the footer and the row of the file that moved.
+    connect(m_model, &MetadataAdjustmentModel::runChanged, this, &MetadataAdjustmentView::updateRun);
     rebuildCategories();
-    rebuildImages();
     updateState();
+    SheetInputGuard::install(this);
 }
 
 void MetadataAdjustmentView::showEvent(QShowEvent *event)
@@ -305,7 +316,7 @@ QWidget *MetadataAdjustmentView::buildShiftControls()
     quick->setSpacing(8);
     quick->addWidget(label(QStringLiteral("Quick:"), Style::TextRole::caption, Style::ColorRole::tertiary));
     for (const MetadataTimePreset &preset : MetadataAdjustmentModel::quickPresets()) {
-        auto *button = new QPushButton(preset.name);
+        auto *button = new QPushButton(Style::literalText(preset.name));
         button->setFont(Style::font(Style::TextRole::caption));
         connect(button, &QPushButton::clicked, this, [this, preset] { m_model->applyPreset(preset); });
         quick->addWidget(button);
@@ -336,8 +347,9 @@ QWidget *MetadataAdjustmentView::buildDatePicker(Picker &picker, bool withTime,
         const QTime time = bound.time ? bound.time->time() : QTime(0, 0);
         onChange(QDateTime(bound.calendar->selectedDate(), time));
     };
-    connect(picker.calendar, &QCalendarWidget::clicked, this, emitChange);
-    connect(picker.calendar, &QCalendarWidget::activated, this, emitChange);
+    // The day is the calendar's selection however it was made (click, arrow
+    // keys, page keys), so the day shown is the day written.
+    connect(picker.calendar, &QCalendarWidget::selectionChanged, this, emitChange);
     if (picker.time)
         connect(picker.time, &QTimeEdit::timeChanged, this, emitChange);
     return box;
@@ -345,8 +357,10 @@ QWidget *MetadataAdjustmentView::buildDatePicker(Picker &picker, bool withTime,
 
 void MetadataAdjustmentView::showMoment(const Picker &picker, const QDateTime &moment)
 {
-    if (picker.calendar->selectedDate() != moment.date())
+    if (picker.calendar->selectedDate() != moment.date()) {
+        const QSignalBlocker blocker(picker.calendar);
         picker.calendar->setSelectedDate(moment.date());
+    }
     if (picker.time) {
         const QTime shown = moment.time();
         if (picker.time->time().hour() != shown.hour() || picker.time->time().minute() != shown.minute()) {
@@ -407,18 +421,29 @@ void MetadataAdjustmentView::rebuildCategories()
     }
 }
 
-void MetadataAdjustmentView::rebuildImages()
+void MetadataAdjustmentView::showImages()
 {
-    m_images->clear();
-    MetadataRun *run = m_model->run();
-    const QList<FileItem> files = m_model->selectedImageFiles();
-    for (const FileItem &file : files) {
-        auto *item = new QListWidgetItem(m_images);
-        const FileProcessingStatus status = run ? run->status(file.id) : FileProcessingStatus{};
-        QWidget *row = BatchSheetParts::fileRow(file, status, false);
-        item->setSizeHint(row->sizeHint());
-        m_images->setItemWidget(item, row);
-    }
+    m_rows->setFiles(m_model->selectedImageFiles());
+}
+
+void MetadataAdjustmentView::followRun()
+{
+    FileBatchRun *run = m_model->run();
+    if (run == m_followedRun)
+        return;
+    if (m_followedRun)
+        disconnect(m_followedRun, nullptr, m_rows, nullptr);
+    m_followedRun = run;
+    if (run)
+        connect(run, &FileBatchRun::statusChanged, m_rows, &BatchFileListModel::refreshStatus);
+    m_rows->refreshAllStatuses();
+}
+
+void MetadataAdjustmentView::updateRun()
+{
+    followRun();
+    if (m_model->isProcessing())
+        m_footer->showRun(*m_model->run());
 }
 
 QWidget *MetadataAdjustmentView::buildCompletion()
@@ -488,8 +513,8 @@ void MetadataAdjustmentView::updateState()
     }
 
     m_sampleSpinner->setVisible(m_model->isLoadingSample());
-    if (m_images->count() != files.size() || m_model->run())
-        rebuildImages();
+    showImages();
+    followRun();
     QLabel *summaryLabel = m_footer->note();
     if (processing) {
         MetadataRun *run = m_model->run();

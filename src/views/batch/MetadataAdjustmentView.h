@@ -4,20 +4,23 @@
 #include "views/templates/TemplateWidgets.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class AppState;
+class BatchFileListModel;
+class BatchFileListView;
 class BatchFooter;
+class FileBatchRun;
 class QAbstractButton;
 class QCalendarWidget;
 class QCheckBox;
 class QTimeEdit;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -52,8 +55,10 @@ private:
     QWidget *buildDatePicker(Picker &picker, bool withTime, std::function<void(const QDateTime &)> onChange);
     static void showMoment(const Picker &picker, const QDateTime &moment);
     void rebuildCategories();
-    void rebuildImages();
+    void showImages();
+    void followRun();
     void updateState();
+    void updateRun();
     QWidget *buildCompletion();
 
     AppState &m_appState;
@@ -86,7 +91,9 @@ private:
     QWidget *m_shiftInfo = nullptr;
     QLabel *m_shiftInfoText = nullptr;
     QVBoxLayout *m_categories = nullptr;
-    QListWidget *m_images = nullptr;
+    BatchFileListModel *m_rows = nullptr;
+    BatchFileListView *m_images = nullptr;
+    QPointer<FileBatchRun> m_followedRun;
     QWidget *m_sampleSpinner = nullptr;
     BatchFooter *m_footer = nullptr;
     QPushButton *m_apply = nullptr;

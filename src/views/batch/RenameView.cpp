@@ -9,6 +9,7 @@
 #include "views/info/SheetParts.h"
 #include "views/layout/FlowLayout.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
@@ -124,6 +125,7 @@ RenameView::RenameView(AppState &appState, QWidget *parent)
     connect(&appState.templateService(), &TemplateService::templatesChanged, this, &RenameView::rebuildTemplateList);
     rebuildTemplateList();
     updateState();
+    SheetInputGuard::install(this);
 }
 
 QWidget *RenameView::buildPatternPane()

@@ -5,9 +5,12 @@
 #include "platform/ShowInFileManager.h"
 #include "state/AppState.h"
 #include "views/batch/BatchCompletionView.h"
+#include "views/batch/BatchFileListModel.h"
+#include "views/batch/BatchFileListView.h"
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 #include "views/templates/TemplateWidgets.h"
@@ -20,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -149,9 +151,11 @@ ResizeView::ResizeView(AppState &appState, QWidget *parent)
         });
 
     connect(m_model, &ResizeSheetModel::changed, this, &ResizeView::updateState);
-    connect(m_model, &ResizeSheetModel::runChanged, this, &ResizeView::updateState);
-    rebuildRows();
+    // Progress reaches only the footer and the row of the file that moved; the
+    // rest of the sheet follows the model's other changes.
+    connect(m_model, &ResizeSheetModel::runChanged, this, &ResizeView::updateRun);
     updateState();
+    SheetInputGuard::install(this);
 }
 
 QWidget *ResizeView::buildOptions()
@@ -257,7 +261,8 @@ QWidget *ResizeView::buildOptions()
 QWidget *ResizeView::buildImageList()
 {
     m_rawExcluded = BatchSheetParts::colouredLabel(QString(), orange(), int(Style::TextRole::caption));
-    return BatchSheetParts::fileListPane(QStringLiteral("Images to Resize"), 280, m_rawExcluded, &m_list);
+    m_rows = new BatchFileListModel([this](const QUuid &id) { return m_model->status(id); }, true, this);
+    return BatchSheetParts::fileListPane(QStringLiteral("Images to Resize"), 280, m_rawExcluded, m_rows, &m_list);
 }
 
 void ResizeView::rebuildPresets()
@@ -278,28 +283,37 @@ void ResizeView::rebuildPresets()
     }
 }
 
-void ResizeView::rebuildRows()
+void ResizeView::showFiles()
 {
-    m_list->clear();
-    m_rowOfFile.clear();
-    const QList<FileItem> files = m_model->run() ? m_model->run()->files() : m_model->selectedImageFiles();
-    for (int i = 0; i < files.size(); ++i) {
-        auto *item = new QListWidgetItem(m_list);
-        QWidget *row = BatchSheetParts::fileRow(files.at(i), m_model->status(files.at(i).id), true);
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
-        m_rowOfFile.insert(files.at(i).id, i);
-    }
+    // The list shows the run's files while one is in hand, else the selection.
+    m_rows->setFiles(m_model->run() ? m_model->run()->files() : m_model->selectedImageFiles());
 }
 
-void ResizeView::updateRow(const QUuid &id)
+void ResizeView::followRun()
 {
-    const int index = m_rowOfFile.value(id, -1);
-    if (index < 0)
+    FileBatchRun *run = m_model->run();
+    if (run == m_followedRun)
         return;
-    const QList<FileItem> &files = m_model->run()->files();
-    QWidget *row = BatchSheetParts::fileRow(files.at(index), m_model->status(id), true);
-    m_list->setItemWidget(m_list->item(index), row);
+    if (m_followedRun)
+        disconnect(m_followedRun, nullptr, m_rows, nullptr);
+    m_followedRun = run;
+    if (run)
+        connect(run, &FileBatchRun::statusChanged, m_rows, &BatchFileListModel::refreshStatus);
+    m_rows->refreshAllStatuses();
+}
+
+void ResizeView::updateRun()
+{
+    followRun();
+    if (m_model->isProcessing())
+        showRunFooter();
+}
+
+void ResizeView::showRunFooter()
+{
+    m_footer->showRun(*m_model->run());
+    m_footer->note()->hide();
+    m_overwriteTag->hide();
 }
 
 QWidget *ResizeView::buildCompletion()
@@ -352,19 +366,12 @@ void ResizeView::updateState()
     m_rawExcluded->setVisible(m_model->excludeRawFiles() && raws > 0);
     m_rawExcluded->setText(QString::number(raws) + QStringLiteral(" RAW excluded"));
 
-    // The list shows the run's files while one is in hand, else the selection.
-    if (m_model->run()) {
-        for (auto it = m_rowOfFile.cbegin(); it != m_rowOfFile.cend(); ++it)
-            updateRow(it.key());
-    } else if (m_rowOfFile.size() != files.size()) {
-        rebuildRows();
-    }
+    showFiles();
+    followRun();
 
     QLabel *status = m_footer->statusText();
     if (processing) {
-        m_footer->showRun(*m_model->run());
-        m_footer->note()->hide();
-        m_overwriteTag->hide();
+        showRunFooter();
     } else {
         m_footer->showIdle();
         status->setText(m_model->footerText());

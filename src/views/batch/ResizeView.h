@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -8,12 +8,14 @@
 #include <optional>
 
 class AppState;
+class BatchFileListModel;
+class BatchFileListView;
 class BatchFooter;
+class FileBatchRun;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -42,9 +44,11 @@ private:
     QWidget *buildImageList();
     QWidget *buildCompletion();
     void rebuildPresets();
-    void rebuildRows();
-    void updateRow(const QUuid &id);
+    void showFiles();
+    void followRun();
     void updateState();
+    void updateRun();
+    void showRunFooter();
 
     AppState &m_appState;
     ResizeSheetModel *m_model = nullptr;
@@ -66,8 +70,9 @@ private:
     QLabel *m_folderPath = nullptr;
     QWidget *m_overwriteWarning = nullptr;
     QLabel *m_rawExcluded = nullptr;
-    QListWidget *m_list = nullptr;
-    QHash<QUuid, int> m_rowOfFile;
+    BatchFileListModel *m_rows = nullptr;
+    BatchFileListView *m_list = nullptr;
+    QPointer<FileBatchRun> m_followedRun;
     BatchFooter *m_footer = nullptr;
     QLabel *m_overwriteTag = nullptr;
     QPushButton *m_resize = nullptr;

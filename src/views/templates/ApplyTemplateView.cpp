@@ -6,6 +6,9 @@
 #include "services/TemplateApplyRun.h"
 #include "state/AppState.h"
 #include "utilities/ContinueOn.h"
+#include "views/batch/BatchSheetParts.h"
+#include "views/batch/ProgressLine.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/templates/TemplateWidgets.h"
 
@@ -65,6 +68,7 @@ ApplyTemplateView::ApplyTemplateView(AppState &appState, const Template &templat
     layout->addWidget(buildMiddle(), 1);
     layout->addWidget(divider());
     layout->addWidget(buildFooter());
+    SheetInputGuard::install(this);
 
     auto *okShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(okShortcut, &QShortcut::activated, this, [this] {
@@ -151,13 +155,11 @@ QWidget *ApplyTemplateView::buildFooter()
     texts->addWidget(m_capabilities);
     row->addLayout(texts);
     row->addStretch();
-    m_progress = new QProgressBar;
+    m_progress = new ProgressLine;
     m_progress->setFixedWidth(100);
-    m_progress->setTextVisible(false);
     row->addWidget(m_progress);
     row->addSpacing(8);
-    m_apply = new QPushButton(QStringLiteral("Apply"));
-    m_apply->setDefault(true);
+    m_apply = BatchSheetParts::prominentButton(QStringLiteral("Apply"));
     connect(m_apply, &QPushButton::clicked, this, &ApplyTemplateView::applyTemplate);
     row->addWidget(m_apply);
     m_footer->addWidget(working);
@@ -166,8 +168,7 @@ QWidget *ApplyTemplateView::buildFooter()
     auto *doneRow = new QHBoxLayout(done);
     doneRow->setContentsMargins(16, 12, 16, 12);
     doneRow->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setDefault(true);
+    QPushButton *ok = BatchSheetParts::prominentButton(QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &ApplyTemplateView::confirm);
     doneRow->addWidget(ok);
     m_footer->addWidget(done);

@@ -11,7 +11,7 @@
 class AppState;
 class QLabel;
 class QListWidget;
-class QProgressBar;
+class ProgressLine;
 class QPushButton;
 class QStackedWidget;
 class TemplateApplyRun;
@@ -77,6 +77,6 @@ private:
     QLabel *m_footerLine = nullptr;
     QLabel *m_currentFile = nullptr;
     QWidget *m_capabilities = nullptr;
-    QProgressBar *m_progress = nullptr;
+    ProgressLine *m_progress = nullptr;
     QPushButton *m_apply = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "views/templates/DateTimePopover.h"
 
+#include "views/batch/BatchSheetParts.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/templates/TemplateWidgets.h"
 
 #include <QCalendarWidget>
@@ -33,8 +35,7 @@ DateTimePopover::DateTimePopover(const QDateTime &initial, QWidget *parent) : QF
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     buttons->addWidget(cancel);
-    auto *apply = new QPushButton(QStringLiteral("Apply"));
-    apply->setDefault(true);
+    QPushButton *apply = BatchSheetParts::prominentButton(QStringLiteral("Apply"));
     connect(apply, &QPushButton::clicked, this, [this] {
         Q_EMIT applied(selectedDate());
         close();
@@ -45,6 +46,7 @@ DateTimePopover::DateTimePopover(const QDateTime &initial, QWidget *parent) : QF
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
         connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, apply, &QPushButton::click);
     setSelectedDate(initial);
+    SheetInputGuard::install(this);
 }
 
 QDateTime DateTimePopover::selectedDate() const

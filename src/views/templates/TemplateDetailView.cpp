@@ -3,9 +3,12 @@
 #include "platform/DateFormat.h"
 #include "services/TemplateApplyFiles.h"
 #include "state/AppState.h"
+#include "views/batch/BatchSheetParts.h"
+#include "views/layers/NestedSheet.h"
 #include "views/layout/FlowLayout.h"
 #include "views/style/Symbols.h"
 #include "views/templates/ApplyTemplateView.h"
+#include "views/templates/TemplateManagerView.h"
 #include "views/templates/TemplateWidgets.h"
 
 #include <QDir>
@@ -211,8 +214,7 @@ QWidget *TemplateDetailView::buildFooter()
     m_countLine = label(QString(), Style::TextRole::subheadline, Style::ColorRole::secondary);
     applyRow->addWidget(m_countLine);
     applyRow->addStretch();
-    m_apply = new QPushButton(QStringLiteral("Apply Template"));
-    m_apply->setDefault(true);
+    m_apply = BatchSheetParts::prominentButton(QStringLiteral("Apply Template"));
     m_apply->setMinimumHeight(32);
     m_apply->setToolTip(QStringLiteral("Apply this template to photos"));
     connect(m_apply, &QPushButton::clicked, this, &TemplateDetailView::openApplySheet);
@@ -338,7 +340,12 @@ void TemplateDetailView::openApplySheet()
         return;
     auto *sheet = new ApplyTemplateView(m_appState, m_template, resolvedOutputFolder(), filesToProcess(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    // Over the whole template manager this view is part of, not over the
+    // detail column alone.
+    QWidget *owner = this;
+    for (QWidget *above = parentWidget(); above && !above->isWindow(); above = above->parentWidget())
+        if (qobject_cast<TemplateManagerView *>(above))
+            owner = above;
+    NestedSheet::open(sheet, owner, false);
     Q_EMIT applySheetOpened(sheet);
 }

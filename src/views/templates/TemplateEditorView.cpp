@@ -1,5 +1,7 @@
 #include "views/templates/TemplateEditorView.h"
 
+#include "views/batch/BatchSheetParts.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/templates/TemplateWidgets.h"
 
@@ -68,6 +70,7 @@ TemplateEditorView::TemplateEditorView(const Template &templateValue, bool isNew
     split->setSizes({450, 260});
     layout->addWidget(split, 1);
     syncFromState();
+    SheetInputGuard::install(this);
 }
 
 QWidget *TemplateEditorView::buildHeader(bool isNew)
@@ -86,9 +89,8 @@ QWidget *TemplateEditorView::buildHeader(bool isNew)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this), &QShortcut::activated, this,
             &QDialog::reject);
     row->addWidget(cancel);
-    m_save = new QPushButton(QStringLiteral("Save Template"));
+    m_save = BatchSheetParts::prominentButton(QStringLiteral("Save Template"));
     m_save->setToolTip(QStringLiteral("Save template"));
-    m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &TemplateEditorView::saveTemplate);
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)})
         connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,

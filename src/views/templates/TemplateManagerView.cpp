@@ -1,6 +1,8 @@
 #include "views/templates/TemplateManagerView.h"
 
 #include "state/AppState.h"
+#include "views/layers/NestedSheet.h"
+#include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/templates/TemplateDetailView.h"
 #include "views/templates/TemplateEditorView.h"
@@ -133,6 +135,7 @@ TemplateManagerView::TemplateManagerView(AppState &appState, QWidget *parent) : 
     connect(escape, &QShortcut::activated, this, &TemplateManagerView::closeManager);
     setFocusPolicy(Qt::StrongFocus);
     connect(&m_appState.templateService(), &TemplateService::templatesChanged, this, &TemplateManagerView::rebuildList);
+    SheetInputGuard::install(this);
     rebuildList();
 }
 
@@ -192,9 +195,8 @@ void TemplateManagerView::editTemplate(const Template &value)
     auto *editor = new TemplateEditorView(
         value, false, [this](const Template &saved) { handleSave(saved, false); }, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->setWindowModality(Qt::WindowModal);
     m_sheet = editor;
-    editor->open();
+    NestedSheet::open(editor, this, true);
 }
 
 void TemplateManagerView::createNewTemplate()
@@ -204,9 +206,8 @@ void TemplateManagerView::createNewTemplate()
     auto *editor = new TemplateEditorView(
         fresh, true, [this](const Template &saved) { handleSave(saved, true); }, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->setWindowModality(Qt::WindowModal);
     m_sheet = editor;
-    editor->open();
+    NestedSheet::open(editor, this, true);
 }
 
 void TemplateManagerView::duplicateTemplate(const Template &value)
@@ -251,9 +252,8 @@ void TemplateManagerView::toggleVariableGuide()
 {
     auto *guide = new VariableGuideView(this);
     guide->setAttribute(Qt::WA_DeleteOnClose);
-    guide->setWindowModality(Qt::WindowModal);
     m_sheet = guide;
-    guide->open();
+    NestedSheet::open(guide, this, false);
 }
 
 void TemplateManagerView::closeManager()
