@@ -7,6 +7,8 @@
 
 #include "state/AppState.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -95,6 +97,13 @@ void ExplorerPaneState::loadFiles()
 {
     const QString folder = path();
     const quint64 generation = ++m_loadGeneration;
+    // A reload of the same folder keeps the selection; entering another one
+    // drops what belongs elsewhere at once, the rest once it is listed.
+    if (folder != m_loadedFolder) {
+        m_loadedFolder = folder;
+        m_trimSelectionOnListing = !folder.isEmpty();
+        dropSelectionOutside(folder);
+    }
     if (folder.isEmpty()) {
         // A listing still under way belongs to an older load and will be
         // dropped, so it cannot end the loading state: end it here.
@@ -125,6 +134,8 @@ void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
 {
     m_files = files;
     m_filesOrder = SortOrder::name;
+    if (std::exchange(m_trimSelectionOnListing, false))
+        dropSelectionNotIn(m_files);
     sortFiles();
     m_isLoading = false;
     Q_EMIT contentStateChanged();
@@ -132,8 +143,34 @@ void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
     Q_EMIT listingApplied(m_files);
 }
 
+void ExplorerPaneState::dropSelectionOutside(const QString &folder)
+{
+    const QSet<FileItem> &selected = selection();
+    QList<FileItem> outside;
+    for (const FileItem &file : selected)
+        if (folder.isEmpty() || QFileInfo(file.path).absolutePath() != QDir::cleanPath(folder))
+            outside.append(file);
+    if (!outside.isEmpty())
+        changeSelection({}, outside);
+}
+
+void ExplorerPaneState::dropSelectionNotIn(const QList<FileItem> &listing)
+{
+    const QSet<FileItem> &selected = selection();
+    if (selected.isEmpty())
+        return;
+    const QSet<FileItem> listed(listing.cbegin(), listing.cend());
+    QList<FileItem> missing;
+    for (const FileItem &file : selected)
+        if (!listed.contains(file))
+            missing.append(file);
+    if (!missing.isEmpty())
+        changeSelection({}, missing);
+}
+
 void ExplorerPaneState::handleLoadError(const QString &error)
 {
+    m_trimSelectionOnListing = false;
     m_error = error;
     m_isLoading = false;
     m_folderStats.reset();

@@ -123,6 +123,10 @@ Q_SIGNALS:
 
 private:
     void rebuildDisplayItemIndex();
+    // A pane moved to another folder keeps selected only what it can show
+    // there: nothing of the old folder lingers for the summary and the tools.
+    void dropSelectionOutside(const QString &folder);
+    void dropSelectionNotIn(const QList<FileItem> &listing);
 
     AppState &m_appState;
     const PaneIdentifier m_pane;
@@ -146,6 +150,10 @@ private:
     // Bumped by every load; a listing or statistics result from an older load
     // is dropped.
     quint64 m_loadGeneration = 0;
+    // The folder the last load was for, and whether the listing of a newly
+    // entered folder is still to trim the selection.
+    QString m_loadedFolder;
+    bool m_trimSelectionOnListing = false;
     bool m_showAnalysisOverrideConfirmation = false;
     bool m_showSetupRequiredAlert = false;
     QString m_setupRequiredMessage;

@@ -24,6 +24,29 @@ PaneSelectionController::PaneSelectionController(ExplorerPaneState &state, QObje
                 if (pane == m_state.pane())
                     handleSelectionChange();
             });
+    connect(&state.appState().selectionState(), &SelectionState::revealRequested, this,
+            [this](PaneIdentifier pane, const QString &path) {
+                if (pane == m_state.pane())
+                    revealWhenListed(path);
+            });
+    connect(&state, &ExplorerPaneState::listingApplied, this, &PaneSelectionController::revealPending);
+}
+
+void PaneSelectionController::revealWhenListed(const QString &path)
+{
+    m_pendingReveal = path;
+    if (!m_state.isLoading())
+        revealPending();
+}
+
+void PaneSelectionController::revealPending()
+{
+    const QString path = std::exchange(m_pendingReveal, QString());
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QUuid> id = m_state.index().displayItemIDForPath(path))
+        if (const std::optional<int> row = m_state.index().rowOf(*id))
+            Q_EMIT revealRequested(*row);
 }
 
 void PaneSelectionController::handleItemClick(const DisplayItem &item, Qt::KeyboardModifiers modifiers)

@@ -66,12 +66,22 @@ Q_SIGNALS:
     // An arrow key moved to this row; the view brings it into view with the
     // least scroll that shows it.
     void keyboardTargetChanged(int row);
+    // The pane was asked to show this row (a file chosen in the palette): the
+    // view scrolls to it as for a keyboard step, and keeps it shown while the
+    // freshly listed folder settles.
+    void revealRequested(int row);
 
 private:
+    // Scrolls to the file asked for once it is listed; a listing without it
+    // ends the request.
+    void revealWhenListed(const QString &path);
+    void revealPending();
+
     ExplorerPaneState &m_state;
     MetadataReader m_metadataReader;
     FileOpener m_fileOpener;
     // Bumped by every metadata load; a late answer for an earlier selection is
     // dropped.
     quint64 m_metadataGeneration = 0;
+    QString m_pendingReveal;
 };

@@ -125,6 +125,8 @@ void SearchPaletteState::openFileResult(AppState &appState, const FileItem &file
     Q_EMIT appState.changed();
     appState.selectionState().setPaneSelection(pane, QSet<FileItem>{file});
     Q_EMIT appState.changed();
+    // The pane follows its new selection, scrolled to it as a keyboard step is.
+    appState.selectionState().revealInPane(pane, file.path);
 }
 
 void SearchPaletteState::executeCommand(AppState &appState, const Command &command)

@@ -60,11 +60,16 @@ public:
     // The active pane's selection.
     const QSet<FileItem> &currentSelection() const { return paneSelection(m_activePane); }
 
+    // Asks the pane to bring the file into view, once its folder is listed
+    // (a file chosen in the palette).
+    void revealInPane(PaneIdentifier pane, const QString &path) { Q_EMIT revealRequested(pane, path); }
+
 Q_SIGNALS:
     void changed();
     void paneSelectionChanged(PaneIdentifier pane);
     void activePaneChanged(PaneIdentifier pane);
     void previewImageChanged();
+    void revealRequested(PaneIdentifier pane, const QString &path);
 
 private:
     QSet<FileItem> m_leftPaneSelection;

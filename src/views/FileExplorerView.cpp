@@ -279,6 +279,7 @@ void FileExplorerView::showConflictDialog()
 void FileExplorerView::showFileInfo(const DisplayItem &item)
 {
     auto *sheet = new FileInfoView(m_appState, item, this);
+    connect(sheet, &QDialog::finished, this, &FileExplorerView::returnFocusFromSheet);
     sheet->open();
 }
 
@@ -288,7 +289,17 @@ void FileExplorerView::showIndexEditor()
     if (folder.isEmpty())
         return;
     auto *sheet = new MetadataEditorView(QDir(folder).filePath(QStringLiteral("index.md")), this);
+    connect(sheet, &QDialog::finished, this, &FileExplorerView::returnFocusFromSheet);
     sheet->open();
+}
+
+void FileExplorerView::returnFocusFromSheet()
+{
+    // The closed sheet may still count as the active window, and the window's
+    // shortcuts (Ctrl+I, Ctrl+K) follow the active window, not the keys.
+    window()->activateWindow();
+    if (m_state->isActivePane())
+        takeFocus();
 }
 
 void FileExplorerView::pathChanged(const QString &path)
@@ -335,6 +346,12 @@ void FileExplorerView::takeFocus()
         shown->setFocus();
     else
         m_focusWhenShown = true; // once the folder has loaded
+}
+
+void FileExplorerView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    takeFocus();
 }
 
 void FileExplorerView::showEvent(QShowEvent *event)

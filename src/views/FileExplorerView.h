@@ -84,6 +84,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Focus given to the pane as a whole goes on to what it shows.
+    void focusInEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,6 +100,9 @@ private:
     void showConflictDialog();
     // Gives the keyboard focus to what the pane shows (the grid or the list).
     void takeFocus();
+    // A sheet of the pane has closed: its window takes the keys back, for the
+    // active pane.
+    void returnFocusFromSheet();
 
     AppState &m_appState;
     const PaneIdentifier m_pane;

@@ -57,6 +57,12 @@ QWidget *MainView::pane(PaneIdentifier pane) const
     return pane == PaneIdentifier::right ? m_rightPane : m_leftPane;
 }
 
+void MainView::focusActivePane()
+{
+    if (QWidget *shown = pane(m_appState.selectionState().activePane()))
+        shown->setFocus(Qt::OtherFocusReason);
+}
+
 bool MainView::isSidebarVisible() const
 {
     return m_columns->sizes().constFirst() > 0 && m_sidebar->isVisibleTo(this);

@@ -47,6 +47,9 @@ public:
     // The detail column; overlays are drawn over it.
     QWidget *detailColumn() const { return m_detailColumn; }
 
+    // Gives the keyboard to the active pane when the layout shows it.
+    void focusActivePane();
+
     bool isSidebarVisible() const;
     void setSidebarVisible(bool visible);
 

@@ -7,6 +7,7 @@
 #include "explorer/ScrollTracker.h"
 #include "views/explorer/GridItemDelegate.h"
 #include "views/explorer/GridRubberBand.h"
+#include "views/explorer/RevealKeeper.h"
 #include "views/style/SelectionColors.h"
 
 #include <QKeyEvent>
@@ -55,6 +56,7 @@ ExplorerGridView::ExplorerGridView(ExplorerPaneState &state, PaneSelectionContro
     });
     connect(&selection, &PaneSelectionController::keyboardTargetChanged, this,
             [this](int row) { scrollTo(m_model.index(row), QAbstractItemView::EnsureVisible); });
+    connect(&selection, &PaneSelectionController::revealRequested, new RevealKeeper(*this), &RevealKeeper::reveal);
     connect(m_rubberBand, &GridRubberBand::rectChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         // Once the new rows are laid out, measure them and fetch what shows.

@@ -5,6 +5,7 @@
 #include "explorer/ListSelectionBinding.h"
 #include "explorer/PaneSelectionController.h"
 #include "views/explorer/ListRowDelegate.h"
+#include "views/explorer/RevealKeeper.h"
 
 #include "state/AppState.h"
 
@@ -48,6 +49,7 @@ ExplorerListView::ExplorerListView(ExplorerPaneState &state, PaneSelectionContro
     });
     connect(&selection, &PaneSelectionController::keyboardTargetChanged, this,
             [this](int row) { scrollTo(m_model.index(row), QAbstractItemView::EnsureVisible); });
+    connect(&selection, &PaneSelectionController::revealRequested, new RevealKeeper(*this), &RevealKeeper::reveal);
 }
 
 void ExplorerListView::readSelection()

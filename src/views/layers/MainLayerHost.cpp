@@ -78,7 +78,8 @@ void MainLayerHost::handleAnalysisComplete(qsizetype errorCount)
 
 void MainLayerHost::sync()
 {
-    if (!m_modalLayer && !m_progressLayer && !m_quickLookLayer) {
+    const bool hadLayers = m_modalLayer || m_progressLayer || m_quickLookLayer;
+    if (!hadLayers) {
         QWidget *focused = QApplication::focusWidget();
         m_focusBeforeLayers = focused && m_detailColumn->window()->isAncestorOf(focused) ? focused : nullptr;
     }
@@ -87,9 +88,14 @@ void MainLayerHost::sync()
     syncQuickLook();
     placeLayers();
     stackLayers();
-    // Back to where the user was once every layer is gone.
-    if (!m_modalLayer && !m_progressLayer && !m_quickLookLayer && m_focusBeforeLayers) {
-        m_focusBeforeLayers->setFocus(Qt::OtherFocusReason);
+    // Once every layer is gone the keys go back where they act: otherwise the
+    // keyboard stays with a widget being deleted, and the window's shortcuts
+    // and the arrows do nothing until the user clicks somewhere.
+    if (hadLayers && !m_modalLayer && !m_progressLayer && !m_quickLookLayer) {
+        if (m_focusReturn)
+            m_focusReturn();
+        else if (m_focusBeforeLayers)
+            m_focusBeforeLayers->setFocus(Qt::OtherFocusReason);
         m_focusBeforeLayers = nullptr;
     }
 }

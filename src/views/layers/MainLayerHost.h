@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -41,6 +42,10 @@ public:
     // Closes a sheet; the palette closes itself, so this leaves it up.
     static void dismissActiveModal(UIModalState &state);
 
+    // Where the keyboard goes once the last layer has closed; without it,
+    // back to the widget that held it before the first layer opened.
+    void setFocusReturn(std::function<void()> focusReturn) { m_focusReturn = std::move(focusReturn); }
+
     void toggleQuickLookPreview();
     void handleAnalysisComplete(qsizetype errorCount);
 
@@ -72,4 +77,5 @@ private:
     QPointer<QWidget> m_progressLayer;
     QPointer<QWidget> m_quickLookLayer;
     QPointer<QWidget> m_focusBeforeLayers;
+    std::function<void()> m_focusReturn;
 };
