@@ -260,16 +260,18 @@ private Q_SLOTS:
     }
 
     // A small JPEG whose frame header claims another size: only the header
-    // is read, and a size no photo within the memory budget can have is
-    // refused before any decoder runs.
+    // is read, and a size no photo within the memory budget can have, or
+    // one far beyond what the file's data can hold, is refused before any
+    // decoder runs.
     void declaredJpegSizes_data()
     {
         QTest::addColumn<QSize>("declared");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("60000 x 60000") << QSize(60000, 60000) << false;
         QTest::newRow("65535 x 5000") << QSize(65535, 5000) << false;
-        QTest::newRow("24 MP") << QSize(6000, 4000) << true;
-        QTest::newRow("100 MP") << QSize(10000, 10000) << true;
+        QTest::newRow("24 MP from 600 x 400 of data") << QSize(6000, 4000) << false;
+        QTest::newRow("100 MP from 600 x 400 of data") << QSize(10000, 10000) << false;
+        QTest::newRow("twice the rows of its data") << QSize(600, 800) << true;
     }
     void declaredJpegSizes()
     {

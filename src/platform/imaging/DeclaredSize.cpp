@@ -1,8 +1,12 @@
 #include "platform/imaging/DeclaredSize.h"
 
+#include "models/FileType.h"
 #include "platform/ImageLoader.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QVarLengthArray>
 
 #include <climits>
 
@@ -51,6 +55,45 @@ private:
     QFile &m_file;
 };
 
+// Whether a JPEG of `fileSize` bytes can hold the picture its frame header
+// (at `frame`, marker `code`) declares. Huffman coding spends at least one bit
+// on every 8x8 block of every component in a pass over the picture, and a
+// sequential pass at least two (a DC code and an end-of-block code): a file
+// smaller than that is a few rows of data under a huge header, and a decoder
+// would make up every missing row. Arithmetic coding has no such floor.
+bool jpegDataCanHold(Reader &reader, qint64 frame, int code, quint64 width, quint64 height, qint64 fileSize)
+{
+    const bool arithmetic = code >= 0xC9;
+    if (arithmetic || width == 0 || height == 0)
+        return true;
+    const std::optional<quint64> components = reader.number(frame + 9, 1);
+    if (!components || *components == 0)
+        return true;
+    struct Sampling
+    {
+        quint64 h, v;
+    };
+    QVarLengthArray<Sampling, 4> sampling;
+    quint64 maxH = 1, maxV = 1;
+    for (quint64 i = 0; i < *components; ++i) {
+        const std::optional<quint64> factors = reader.number(frame + 10 + qint64(i) * 3 + 1, 1);
+        if (!factors)
+            return true; // a broken header: the decoder refuses it on its own
+        const Sampling s{qMax<quint64>(*factors >> 4, 1), qMax<quint64>(*factors & 0xF, 1)};
+        maxH = qMax(maxH, s.h), maxV = qMax(maxV, s.v);
+        sampling.append(s);
+    }
+    quint64 blocks = 0;
+    for (const Sampling &s : sampling) {
+        const quint64 columns = (width * s.h + maxH - 1) / maxH;
+        const quint64 rows = (height * s.v + maxV - 1) / maxV;
+        blocks += ((columns + 7) / 8) * ((rows + 7) / 8);
+    }
+    const bool sequential = code == 0xC0 || code == 0xC1;
+    const quint64 leastBits = sequential ? 2 * blocks : blocks;
+    return quint64(fileSize) * 8 >= leastBits;
+}
+
 Verdict readJpeg(QFile &file)
 {
     Verdict verdict;
@@ -82,7 +125,8 @@ Verdict readJpeg(QFile &file)
             if (!height || !width)
                 return verdict;
             verdict.header = Header{QSize(int(*width), int(*height))};
-            verdict.plausible = pixelsFit(verdict.header->pixelSize);
+            verdict.plausible = pixelsFit(verdict.header->pixelSize) &&
+                                jpegDataCanHold(reader, offset, code, *width, *height, file.size());
             return verdict;
         }
         offset += 2 + qint64(*length);
@@ -140,7 +184,84 @@ int typeSize(quint64 type)
     }
 }
 
-Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
+// A strip or tile table of a TIFF directory: `count` values of `size` bytes at `at`.
+struct TiffTable
+{
+    quint64 count = 0;
+    int size = 0;
+    quint64 at = 0;
+};
+
+std::optional<QList<quint64>> readTable(Reader &reader, const TiffTable &table)
+{
+    QByteArray bytes(qsizetype(table.count * quint64(table.size)), Qt::Uninitialized);
+    if (!reader.readAt(qint64(table.at), bytes.data(), bytes.size()))
+        return std::nullopt;
+    QList<quint64> values;
+    values.reserve(qsizetype(table.count));
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    for (quint64 i = 0; i < table.count; ++i) {
+        quint64 value = 0;
+        const uchar *at = data + i * quint64(table.size);
+        for (int b = 0; b < table.size; ++b)
+            value |= quint64(at[reader.bigEndian ? b : table.size - 1 - b]) << (8 * (table.size - 1 - b));
+        values.append(value);
+    }
+    return values;
+}
+
+// The most bytes one byte of a TIFF strip can decompress to: stored data one,
+// PackBits 64 (two bytes repeat one up to 128 times), deflate about 1032, LZW
+// and JPEG a few thousand. Absent for codings without a known bound.
+std::optional<quint64> expansionBound(quint64 compression)
+{
+    switch (compression) {
+    case 1:
+        return 1;
+    case 32773:
+        return 64;
+    case 8:
+    case 32946:
+        return 1100;
+    case 5:
+    case 6:
+    case 7:
+        return 4096;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether the strips or tiles of a TIFF directory can hold the `pictureBytes`
+// it declares: each lies inside the file, they do not add up to more than the
+// file (strips that share their bytes repeat a few rows into a huge picture),
+// and their coding could expand them to the picture's size. A strip cut off by
+// the end of the file, or a picture larger than its coding can make of its
+// data, is refused before libtiff allocates the picture and fails strip by
+// strip.
+bool tiffDataCanHold(Reader &reader, const TiffTable &offsets, const TiffTable &byteCounts, quint64 compression,
+                     qint64 pictureBytes, qint64 fileSize)
+{
+    if (offsets.count == 0 || offsets.count != byteCounts.count)
+        return true; // a broken directory: libtiff refuses it on its own
+    const std::optional<QList<quint64>> starts = readTable(reader, offsets);
+    const std::optional<QList<quint64>> lengths = readTable(reader, byteCounts);
+    if (!starts || !lengths)
+        return false;
+    quint64 total = 0;
+    for (qsizetype i = 0; i < starts->size(); ++i) {
+        const quint64 start = starts->at(i), length = lengths->at(i);
+        if (start > quint64(fileSize) || length > quint64(fileSize) - start)
+            return false;
+        total += length;
+    }
+    if (total > quint64(fileSize))
+        return false;
+    const std::optional<quint64> expansion = expansionBound(compression);
+    return !expansion || total * *expansion >= quint64(pictureBytes);
+}
+
+Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff, bool checkData)
 {
     Verdict verdict;
     Reader reader(file);
@@ -160,6 +281,8 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
             return verdict; // a broken directory: the decoders refuse it on their own
         quint64 width = 0, height = 0, tileWidth = 0, tileLength = 0;
         quint64 chunks = 0;
+        quint64 compression = 1, samples = 1, bitsPerSample = 1;
+        TiffTable offsets, byteCounts;
         for (quint64 i = 0; i < *entries; ++i) {
             const qint64 entry = at + countBytes + qint64(i) * entryBytes;
             const std::optional<quint64> tag = reader.number(entry, 2);
@@ -177,9 +300,25 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
                     return reader.number(valueAt, size).value_or(0);
                 return 0;
             };
+            // Where the values are: inline in the entry when they fit, else at an offset.
+            auto valuesAt = [&]() -> std::optional<quint64> {
+                if (*count * quint64(size) <= quint64(offsetBytes))
+                    return quint64(valueAt);
+                return reader.number(valueAt, offsetBytes);
+            };
             switch (*tag) {
             case 256:
                 width = firstValue();
+                break;
+            case 258:
+                if (const std::optional<quint64> bitsAt = valuesAt(); bitsAt && size == 2)
+                    bitsPerSample = reader.number(qint64(*bitsAt), 2).value_or(1);
+                break;
+            case 259:
+                compression = firstValue();
+                break;
+            case 277:
+                samples = firstValue();
                 break;
             case 257:
                 height = firstValue();
@@ -202,6 +341,8 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
                     return verdict;
                 }
                 const bool isInline = *count * quint64(size) <= quint64(offsetBytes);
+                TiffTable &table = (*tag == 273 || *tag == 324) ? offsets : byteCounts;
+                table = TiffTable{*count, size, isInline ? quint64(valueAt) : reader.number(valueAt, offsetBytes).value_or(0)};
                 if (!isInline) {
                     const std::optional<quint64> tableAt = reader.number(valueAt, offsetBytes);
                     if (!tableAt || *tableAt > quint64(fileSize) ||
@@ -237,6 +378,12 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
             verdict.plausible = false;
             return verdict;
         }
+        if (directory == 0 && checkData && width && height &&
+            !tiffDataCanHold(reader, offsets, byteCounts, compression,
+                             qint64(width * height * samples * bitsPerSample / 8), fileSize)) {
+            verdict.plausible = false;
+            return verdict;
+        }
         next = reader.number(at + countBytes + qint64(*entries) * entryBytes, offsetBytes);
     }
     return verdict;
@@ -244,6 +391,10 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff)
 
 Verdict inspect(const QString &path)
 {
+    // Camera RAW files are TIFFs whose first directory is the makers' own
+    // affair (some list strips that LibRaw never reads as such): only their
+    // structure is checked.
+    const bool checkTiffData = !isRawExtension(QFileInfo(path).suffix().toLower());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -253,13 +404,13 @@ Verdict inspect(const QString &path)
     if (start.startsWith("\x89PNG\r\n\x1A\n"))
         return readPng(file);
     if (start.startsWith(QByteArray("II*\0", 4)))
-        return readTiff(file, false, false);
+        return readTiff(file, false, false, checkTiffData);
     if (start.startsWith(QByteArray("MM\0*", 4)))
-        return readTiff(file, true, false);
+        return readTiff(file, true, false, checkTiffData);
     if (start.startsWith(QByteArray("II+\0", 4)))
-        return readTiff(file, false, true);
+        return readTiff(file, false, true, checkTiffData);
     if (start.startsWith(QByteArray("MM\0+", 4)))
-        return readTiff(file, true, true);
+        return readTiff(file, true, true, checkTiffData);
     return {};
 }
 

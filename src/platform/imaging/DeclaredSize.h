@@ -13,8 +13,9 @@
 // tables entry by entry). Such files are refused by reading only the header.
 //
 // Only the structure is read (JPEG markers up to the frame header, the PNG
-// header, the TIFF and BigTIFF directory chain); the pixel data is never
-// touched. Safe on any thread.
+// header, the TIFF and BigTIFF directory chain with the first directory's
+// strip tables) and the file's size; the pixel data is never touched. Safe on
+// any thread.
 namespace DeclaredSize {
 
 // The most pixels a picture may declare: its full decode at four bytes per
@@ -38,8 +39,13 @@ std::optional<Header> read(const QString &path);
 // False when the file's header declares what cannot be a real photo within
 // the budget: more pixels than maximumPixels(), or a TIFF directory with more
 // strips or tiles than its rows (or than kMaximumTiffChunks), or with offset
-// tables that do not fit in the file. True for anything else, including files
-// in formats this does not parse (their decoders keep their own checks).
+// tables that do not fit in the file. False too when the file is far too
+// small for the picture it declares: a Huffman-coded JPEG with fewer bytes
+// than its coding spends at the least on that many blocks, or a TIFF (not a
+// camera RAW) whose strips or tiles lie past the end of the file, share their
+// bytes, or could not expand to the declared picture. True for anything else,
+// including files in formats this does not parse (their decoders keep their
+// own checks).
 bool isPlausible(const QString &path);
 
 } // namespace DeclaredSize

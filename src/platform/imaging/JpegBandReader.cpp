@@ -2,97 +2,15 @@
 
 #include "platform/ImageLoader.h"
 #include "platform/imaging/DeclaredSize.h"
+#include "platform/imaging/JpegSession.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <jpeglib.h>
+
+using JpegSession::Decompressor;
 
 namespace {
-constexpr unsigned int kExifMarker = JPEG_APP0 + 1;
-
-// libjpeg reports a fatal error by calling error_exit, which must not return:
-// it jumps back to the reader, which gives up on the file.
-struct ErrorManager
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void leave(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
-}
-
-void quiet(j_common_ptr, int) {}
-
-quint32 readNumber(const uchar *at, int bytes, bool bigEndian)
-{
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= quint32(at[bigEndian ? i : bytes - 1 - i]) << (8 * (bytes - 1 - i));
-    return value;
-}
-
-// The EXIF orientation in an APP1 segment; 1 (upright) when it holds none.
-int exifOrientation(const jpeg_saved_marker_ptr marker)
-{
-    const uchar *data = marker->data;
-    const quint32 length = marker->data_length;
-    if (length < 14 || memcmp(data, "Exif\0\0", 6) != 0)
-        return 1;
-    const uchar *tiff = data + 6;
-    const quint32 size = length - 6;
-    bool bigEndian;
-    if (memcmp(tiff, "MM", 2) == 0)
-        bigEndian = true;
-    else if (memcmp(tiff, "II", 2) == 0)
-        bigEndian = false;
-    else
-        return 0;
-    const quint32 directory = readNumber(tiff + 4, 4, bigEndian);
-    if (directory > size - 2)
-        return 0;
-    const quint32 entries = readNumber(tiff + directory, 2, bigEndian);
-    for (quint32 i = 0; i < entries; ++i) {
-        const quint32 entry = directory + 2 + 12 * i;
-        if (entry + 12 > size)
-            return 0;
-        if (readNumber(tiff + entry, 2, bigEndian) == 0x0112)
-            return int(readNumber(tiff + entry + 8, 2, bigEndian));
-    }
-    return 1;
-}
-
-// Whether the picture needs no turning: every Exif segment says upright or
-// says nothing. A segment that cannot be read counts as not upright, so the
-// general path decides.
-bool isUpright(j_decompress_ptr info)
-{
-    for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next)
-        if (marker->marker == kExifMarker && exifOrientation(marker) != 1)
-            return false;
-    return true;
-}
-
-// Everything libjpeg holds, released on every way out, including the jump.
-// The functions that call into libjpeg set their jump target first and change
-// no local of their own after it: only this state (not in registers) survives
-// the jump.
-struct Decompressor
-{
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    bool created = false;
-    ~Decompressor()
-    {
-        if (created)
-            jpeg_destroy_decompress(&info);
-    }
-};
 
 // Reads the header and chooses the output: false when the file is broken or
 // is not one this reader takes.
@@ -100,16 +18,15 @@ bool start(Decompressor &jpeg, const uchar *bytes, qint64 size)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
-    jpeg_create_decompress(&jpeg.info);
-    jpeg.created = true;
-    jpeg_mem_src(&jpeg.info, bytes, static_cast<unsigned long>(size));
-    jpeg_save_markers(&jpeg.info, kExifMarker, 0xFFFF);
+    JpegSession::create(jpeg, bytes, size);
+    jpeg_save_markers(&jpeg.info, JpegSession::kExifMarker, 0xFFFF);
     if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK)
         return false;
     const bool colour = jpeg.info.num_components == 3 &&
                         (jpeg.info.jpeg_color_space == JCS_YCbCr || jpeg.info.jpeg_color_space == JCS_RGB);
     const bool grey = jpeg.info.num_components == 1 && jpeg.info.jpeg_color_space == JCS_GRAYSCALE;
-    if (!(colour || grey) || !isUpright(&jpeg.info))
+    // A segment that cannot be read counts as not upright, so the general path decides.
+    if (!(colour || grey) || JpegSession::exifOrientation(&jpeg.info) != 1)
         return false;
     // Blue, green, red and 0xff in memory: Format_RGB32 on this platform, as
     // Qt's own JPEG reader decodes it.
@@ -120,9 +37,11 @@ bool start(Decompressor &jpeg, const uchar *bytes, qint64 size)
 struct Progress
 {
     int reported = 0; // rows handed to `decoded` so far
+    int kept = 0;     // rows that hold the file's data, once done
 };
 
-// Decodes every row into `bits`, reporting whole bands as they complete.
+// Decodes the rows into `bits`, reporting whole bands as they complete, until
+// the picture or the file's data ends; the last band reported ends there.
 bool decodeRows(Decompressor &jpeg, uchar *bits, qsizetype stride, int bandRows, Progress &progress,
                 const std::function<void(int, int)> &decoded)
 {
@@ -131,6 +50,8 @@ bool decodeRows(Decompressor &jpeg, uchar *bits, qsizetype stride, int bandRows,
     jpeg_start_decompress(&jpeg.info);
     const int height = int(jpeg.info.output_height);
     while (int(jpeg.info.output_scanline) < height) {
+        if (jpeg.errors.dataEnded && jpeg.info.output_scanline >= JpegSession::rowsWithData(jpeg))
+            break;
         JSAMPROW rows[16];
         const int next = int(jpeg.info.output_scanline);
         const int count = std::min(16, height - next);
@@ -138,6 +59,7 @@ bool decodeRows(Decompressor &jpeg, uchar *bits, qsizetype stride, int bandRows,
             rows[i] = bits + stride * (next + i);
         if (jpeg_read_scanlines(&jpeg.info, rows, JDIMENSION(count)) == 0)
             return false;
+        JpegSession::noteEndOfData(jpeg);
         // Bands start at multiples of bandRows, whatever number of rows each call gave.
         const int done = int(jpeg.info.output_scanline);
         while (done - progress.reported >= bandRows || (done == height && progress.reported < height)) {
@@ -146,7 +68,11 @@ bool decodeRows(Decompressor &jpeg, uchar *bits, qsizetype stride, int bandRows,
             progress.reported = end;
         }
     }
-    jpeg_finish_decompress(&jpeg.info);
+    const int last = int(std::min(jpeg.info.output_scanline, JpegSession::rowsWithData(jpeg)));
+    if (progress.reported < last)
+        decoded(progress.reported, last);
+    progress.reported = std::max(progress.reported, last);
+    progress.kept = last;
     return true;
 }
 } // namespace
@@ -156,6 +82,8 @@ namespace JpegBandReader {
 QImage read(const QString &path, int bandRows, const std::function<void(const QImage &)> &started,
             const std::function<void(int, int)> &decoded)
 {
+    if (!DeclaredSize::isPlausible(path))
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -168,9 +96,6 @@ QImage read(const QString &path, int bandRows, const std::function<void(const QI
         return {};
 
     Decompressor jpeg;
-    jpeg.info.err = jpeg_std_error(&jpeg.errors.base);
-    jpeg.errors.base.error_exit = leave;
-    jpeg.errors.base.emit_message = quiet;
     if (!start(jpeg, bytes, fileSize))
         return {};
     const qint64 pixels = qint64(jpeg.info.image_width) * qint64(jpeg.info.image_height);
@@ -184,8 +109,12 @@ QImage read(const QString &path, int bandRows, const std::function<void(const QI
     uchar *const bits = image.bits();
     started(image);
     Progress progress;
-    if (!decodeRows(jpeg, bits, image.bytesPerLine(), std::max(1, bandRows), progress, decoded))
+    if (!decodeRows(jpeg, bits, image.bytesPerLine(), std::max(1, bandRows), progress, decoded) ||
+        progress.kept == 0)
         return {};
+    // A file cut short: the rows its data holds (the rest were never written).
+    if (progress.kept < image.height())
+        return image.copy(0, 0, image.width(), progress.kept);
     return image;
 }
 

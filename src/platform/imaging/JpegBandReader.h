@@ -10,11 +10,11 @@
 // decoded, so the caller can work on the rows above (make the smaller copies)
 // while the rest is still being decoded.
 //
-// Takes only what it decodes exactly as QImageReader would: an 8-bit colour
+// Takes only what it decodes exactly as JpegReader would: an 8-bit colour
 // or grey JPEG whose EXIF orientation is upright (or absent), within the
-// image layer's pixel and allocation bounds. For anything else (another
-// format, CMYK, a rotated picture, a broken file) it returns a null image
-// before or during decoding, and the caller uses the general path.
+// image layer's bounds (see DeclaredSize). For anything else (another format,
+// CMYK, a rotated picture, a broken file) it returns a null image before or
+// during decoding, and the caller uses the general path.
 namespace JpegBandReader {
 
 // `started` receives the picture before its first row is decoded (its size
@@ -22,6 +22,8 @@ namespace JpegBandReader {
 // `decoded(first, last)` reports rows [first, last) as complete. Bands are
 // `bandRows` high, the last one possibly less. Returns the picture, or a null
 // image when the file is not taken; `decoded` may have been called by then.
+// When the file's data ends early, decoding stops there and the picture
+// returned is a copy of the rows above (shorter than the one `started` got).
 QImage read(const QString &path, int bandRows, const std::function<void(const QImage &)> &started,
             const std::function<void(int first, int last)> &decoded);
 

@@ -3,6 +3,7 @@
 #include "platform/ImageLoader.h"
 #include "platform/imaging/ExifReader.h"
 #include "platform/imaging/ImageOrientation.h"
+#include "platform/imaging/JpegReader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -46,8 +47,21 @@ QImage embeddedThumbnail(const QString &path, const QSize &pictureSize, int maxP
         !ImageOrientation::sameAspect(thumbnailSize, pictureSize, kEmbeddedAspectTolerance))
         return {};
     // The thumbnail is stored like the picture, so the picture's orientation
-    // turns it upright.
-    return ImageOrientation::apply(readScaled(reader, maxPixelSize), exif->facts.orientation);
+    // turns it upright. One cut short is no thumbnail of the picture.
+    const QImage thumbnail = JpegReader::decode(exif->jpegThumbnail, maxPixelSize).image;
+    if (thumbnail.isNull() || !ImageOrientation::sameAspect(thumbnail.size(), pictureSize, kEmbeddedAspectTolerance))
+        return {};
+    return ImageOrientation::apply(thumbnail, exif->facts.orientation);
+}
+
+// A JPEG file through the JPEG reader (which stops where a cut-off file's
+// data ends), upright; absent for other formats.
+std::optional<QImage> readJpegFile(const QString &path, int maxPixelSize)
+{
+    std::optional<JpegReader::Decoded> decoded = JpegReader::readFile(path, maxPixelSize);
+    if (!decoded)
+        return std::nullopt;
+    return ImageOrientation::apply(decoded->image, decoded->orientation);
 }
 
 } // namespace
@@ -65,12 +79,16 @@ QImage thumbnail(const QString &path, int maxPixelSize)
         if (!embedded.isNull())
             return embedded;
     }
+    if (std::optional<QImage> jpeg = readJpegFile(path, maxPixelSize))
+        return *jpeg;
     reader.setAutoTransform(true);
     return readScaled(reader, maxPixelSize);
 }
 
 QImage image(const QString &path, int maxPixelSize)
 {
+    if (std::optional<QImage> jpeg = readJpegFile(path, maxPixelSize))
+        return *jpeg;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (!reader.canRead())
@@ -95,6 +113,8 @@ std::optional<ImageProperties> properties(const QString &path)
 
 QImage decodeBytes(const QByteArray &bytes, int maxPixelSize)
 {
+    if (JpegReader::looksLikeJpeg(bytes))
+        return JpegReader::decode(bytes, maxPixelSize).image;
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);

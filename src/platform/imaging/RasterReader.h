@@ -8,9 +8,10 @@
 
 #include <optional>
 
-// The Qt-decoded formats of the image layer (JPEG, PNG, TIFF, WebP, GIF, BMP):
-// QImageReader with the EXIF orientation applied, and scaled decoding so that
-// JPEG decodes at 1/2, 1/4 or 1/8 size straight from the DCT data.
+// The raster formats of the image layer (JPEG, PNG, TIFF, WebP, GIF, BMP):
+// QImageReader with the EXIF orientation applied, except JPEG, which goes to
+// JpegReader: it decodes at 1/2, 1/4 or 1/8 size straight from the DCT data
+// and stops where a cut-off file's data ends.
 namespace RasterReader {
 
 QImage thumbnail(const QString &path, int maxPixelSize);

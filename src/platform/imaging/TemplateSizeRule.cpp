@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-QSize templateTargetSize(const QSize &size, std::optional<int> maxWidth, std::optional<int> maxHeight)
+QSize templateTargetSize(const QSize &size, std::optional<qint64> maxWidth, std::optional<qint64> maxHeight)
 {
     const double w = size.width();
     const double h = size.height();
@@ -11,7 +11,7 @@ QSize templateTargetSize(const QSize &size, std::optional<int> maxWidth, std::op
         return {};
     double scale = 1.0;
     if (maxWidth && maxHeight)
-        scale = std::min(*maxWidth / w, *maxHeight / h);
+        scale = std::min(double(*maxWidth) / w, double(*maxHeight) / h);
     else if (maxWidth || maxHeight)
         scale = double(maxWidth ? *maxWidth : *maxHeight) / std::max(w, h);
     scale = std::min(scale, 1.0);

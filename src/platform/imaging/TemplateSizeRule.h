@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -10,4 +11,4 @@
 // picture's own size. Never enlarged. Each side is rounded to the nearest
 // whole pixel, a half away from zero. A side below 1 pixel (a limit of 0 or
 // less, or a sliver of a picture) gives an empty size: no image can be made.
-QSize templateTargetSize(const QSize &size, std::optional<int> maxWidth, std::optional<int> maxHeight);
+QSize templateTargetSize(const QSize &size, std::optional<qint64> maxWidth, std::optional<qint64> maxHeight);
