@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 namespace {
 constexpr int kRuns = 3;
 constexpr int kOriginals = 4;
+constexpr int kAnswerDelayMs = 200;
 
 struct Fixture
 {
@@ -83,12 +85,17 @@ struct BatchFigures
     double msPerImage = 0;
     int requests = 0;
     int mostInFlight = 0;
+    int mostEncoding = 0;
 };
 
-BatchFigures runBatch(const Fixture &fixture, bool writeMetadata)
+// `answerDelayMs` 0: the fake model answers at once, so the batch time is the
+// pipeline's own; otherwise each answer waits that long, so the requests a
+// batch keeps open together can be counted.
+BatchFigures runBatch(const Fixture &fixture, bool writeMetadata, int answerDelayMs = 0)
 {
     QFile::remove(MarkdownService::sideFilePath(fixture.folder));
     FakeVisionPeer peer;
+    peer.setAnswerDelay(answerDelayMs);
     peer.setAnswer(QStringLiteral("A quiet street at dusk with parked cars.\nTags: street, dusk, cars"));
     ServiceAddresses::setAddress(ServiceAddresses::ollamaKey, peer.baseURL().toString());
     OllamaProcessManager manager;
@@ -102,11 +109,21 @@ BatchFigures runBatch(const Fixture &fixture, bool writeMetadata)
     AIAnalysisSettings settings;
     settings.skipExistingAnalysis = false;
     settings.writeToImageMetadata = writeMetadata;
+    // Samples how many request images are being encoded at once (on the
+    // encoder's pool, where every provider encodes).
+    int mostEncoding = 0;
+    QTimer sampler;
+    sampler.setInterval(2);
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&mostEncoding] { mostEncoding = std::max(mostEncoding, ImageEncoder::activeEncodings()); });
+    sampler.start();
     QElapsedTimer timer;
     timer.start();
     QFuture<void> done = service.analyzeBatch(fixture.files, settings, {});
     waitFor(done, 3'600'000);
-    return {double(timer.elapsed()) / fixture.images, peer.generateCount(), peer.maxOpenRequests()};
+    const double ms = double(timer.elapsed());
+    sampler.stop();
+    return {ms / fixture.images, peer.generateCount(), peer.maxOpenRequests(), mostEncoding};
 }
 
 double bareEncodePerImage(const Fixture &fixture)
@@ -184,13 +201,19 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     QList<double> batchTimes, encodeTimes, saveTimes, firstSaveTimes, metadataTimes, exiftoolTimes;
-    int requests = 0, inFlight = 0, metadataImages = 0;
+    int requests = 0, inFlight = 0, metadataImages = 0, encoding = 0, inFlightDelayed = 0;
     for (int run = 0; run < kRuns; ++run) {
         const Fixture fixture = makeFolder(root.path(), QStringLiteral("run%1").arg(run), count, false);
         const BatchFigures batch = runBatch(fixture, false);
         batchTimes.append(batch.msPerImage);
         requests = batch.requests;
         inFlight = std::max(inFlight, batch.mostInFlight);
+        encoding = std::max(encoding, batch.mostEncoding);
+        if (run == 0) {
+            // A model that takes a moment: the open requests overlap.
+            const Fixture delayed = makeFolder(root.path(), QStringLiteral("delayed"), std::min(count, 30), false);
+            inFlightDelayed = runBatch(delayed, false, kAnswerDelayMs).mostInFlight;
+        }
         encodeTimes.append(bareEncodePerImage(fixture));
         const SaveFigures saves = sideFileSaveMs(fixture);
         saveTimes.append(saves.next);
@@ -208,7 +231,11 @@ int main(int argc, char **argv)
     const double metadata = median(metadataTimes);
     const double exiftool = median(exiftoolTimes);
     std::printf("requests seen: %d (units: %d)\n", requests, units);
-    std::printf("most requests in flight: %d (limit %d)\n", inFlight, AIAnalysisService::kConcurrencyLimit);
+    std::printf("most requests in flight: %d (model answering at once; limit %d)\n", inFlight,
+                AIAnalysisService::kConcurrencyLimit);
+    std::printf("most requests in flight: %d (model answering after %d ms; limit %d)\n", inFlightDelayed,
+                kAnswerDelayMs, AIAnalysisService::kConcurrencyLimit);
+    std::printf("most units encoding at once: %d (limit %d)\n", encoding, AIAnalysisService::kConcurrencyLimit);
     std::printf("batch time per image: %.2f ms (median of %d runs)\n", batch, kRuns);
     std::printf("bare encode per image, %d at a time: %.2f ms\n", AIAnalysisService::kConcurrencyLimit, encode);
     std::printf("side-file save at %d entries: %.2f ms (a service's first save there, which parses the file: %.2f "
@@ -217,6 +244,6 @@ int main(int argc, char **argv)
     std::printf("with metadata writes (%d images): %.2f ms per image; bare exiftool writes: %.2f ms; ratio %.2f "
                 "(goal <= 1.2)\n",
                 metadataImages, metadata, exiftool, exiftool > 0 ? metadata / exiftool : 0.0);
-    std::printf("overhead per image: %.2f ms\n", batch - encode);
+    std::printf("overhead per image: %.2f ms (goal at most 10)\n", batch - encode);
     return 0;
 }

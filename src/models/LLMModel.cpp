@@ -1,6 +1,7 @@
 #include "models/LLMModel.h"
 
 #include "models/OrderedJson.h"
+#include "utilities/CodePointOrder.h"
 
 #include <QJsonObject>
 
@@ -75,6 +76,6 @@ void sortModelsVisionFirst(QList<LLMModel> &models)
     std::stable_sort(models.begin(), models.end(), [](const LLMModel &a, const LLMModel &b) {
         if (a.isVisionCapable != b.isVisionCapable)
             return a.isVisionCapable;
-        return a.displayName.toUcs4() < b.displayName.toUcs4();
+        return CodePointOrder::less(a.displayName, b.displayName);
     });
 }

@@ -4,7 +4,10 @@
 #include <QList>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
+
+class CancellationToken;
 
 // One HTTP request as the AI back ends build it.
 struct HttpRequest
@@ -27,6 +30,14 @@ struct HttpRequest
         httpsOnly
     };
     Redirects redirects = Redirects::none;
+    // Whoever may end the request early: once cancelled, a request not sent
+    // yet is never sent and one in flight is aborted (its connection closed),
+    // and the answer fails with a TransportError for the cancellation.
+    std::shared_ptr<CancellationToken> cancellation;
+    // The most of the answer's body that is read (0: no bound). A longer
+    // body is not read further: the request is aborted as soon as the body
+    // announces or reaches more, and the answer says so (bodyTooLarge).
+    qint64 maxBodyBytes = 0;
 
     // A request sending `body` as JSON ("Content-Type: application/json").
     static HttpRequest json(const QByteArray &method, const QUrl &url, const QByteArray &body, int idleTimeoutMs)
@@ -46,4 +57,6 @@ struct HttpResponse
 {
     int status = 0; // 0: the answer was not an HTTP answer
     QByteArray body;
+    // The body went past the request's maxBodyBytes; `body` is then empty.
+    bool bodyTooLarge = false;
 };

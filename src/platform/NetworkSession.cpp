@@ -1,5 +1,7 @@
 #include "platform/NetworkSession.h"
 
+#include "utilities/CancellationToken.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -63,6 +65,12 @@ class NetworkSession::Thread : public QThread
 
 void NetworkSession::Worker::start(Job job)
 {
+    if (CancellationToken::cancelled(job.request.cancellation)) {
+        job.promise->setException(std::make_exception_ptr(
+            TransportError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"))));
+        job.promise->finish();
+        return;
+    }
     QNetworkRequest request(job.request.url);
     request.setTransferTimeout(job.request.idleTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, job.request.redirects == HttpRequest::Redirects::none
@@ -82,6 +90,9 @@ void NetworkSession::Worker::start(Job job)
         bool stoppedByHandler = false;
         bool failed = false;
         std::unique_ptr<QFile> file;
+        // A whole-body answer with a bound: read as it arrives.
+        QByteArray body;
+        bool tooLarge = false;
     };
     auto state = std::make_shared<State>();
     state->job = std::move(job);
@@ -129,6 +140,29 @@ void NetworkSession::Worker::start(Job job)
         }
     };
 
+    // A bounded body stops being read once it is known to be too long, so a
+    // runaway answer never fills the memory.
+    const qint64 maxBody = state->job.onLine || !state->job.filePath.isEmpty() ? 0 : state->job.request.maxBodyBytes;
+    auto refuseBody = [state, reply] {
+        state->tooLarge = true;
+        state->body.clear();
+        reply->abort();
+    };
+    if (maxBody > 0) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBody, refuseBody] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!state->tooLarge && length.isValid() && length.toLongLong() > maxBody)
+                refuseBody();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, maxBody, refuseBody] {
+            if (state->tooLarge)
+                return;
+            state->body += reply->readAll();
+            if (state->body.size() > maxBody)
+                refuseBody();
+        });
+    }
+
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, status, feedLines, fail] {
         if (state->failed || state->stoppedByHandler || status() != 200)
             return;
@@ -166,6 +200,12 @@ void NetworkSession::Worker::start(Job job)
             return;
         HttpResponse response;
         response.status = status();
+        if (state->tooLarge) {
+            response.bodyTooLarge = true;
+            state->job.promise->addResult(response);
+            state->job.promise->finish();
+            return;
+        }
         if (!state->stoppedByHandler && isTransportFailure(reply->error())) {
             state->job.promise->setException(
                 std::make_exception_ptr(TransportError(reply->error(), reply->errorString())));
@@ -193,13 +233,31 @@ void NetworkSession::Worker::start(Job job)
             }
             state->file->close();
         } else {
-            response.body = rest;
+            response.body = state->body + rest;
+            if (state->job.request.maxBodyBytes > 0 && response.body.size() > state->job.request.maxBodyBytes) {
+                response.body.clear();
+                response.bodyTooLarge = true;
+            }
         }
         state->job.promise->addResult(response);
         state->job.promise->finish();
     });
 
     QTimer::singleShot(kResourceTimeoutMs, reply, [reply] { reply->abort(); });
+
+    // A cancel may come from any thread: the abort is posted to this thread,
+    // where the reply lives, and does nothing once the reply is gone.
+    if (const std::shared_ptr<CancellationToken> token = state->job.request.cancellation)
+        token->onCancel([worker = QPointer<Worker>(this), guard = QPointer<QNetworkReply>(reply)] {
+            if (worker)
+                QMetaObject::invokeMethod(
+                    worker.data(),
+                    [guard] {
+                        if (guard)
+                            guard->abort();
+                    },
+                    Qt::QueuedConnection);
+        });
 }
 
 NetworkSession &NetworkSession::shared()

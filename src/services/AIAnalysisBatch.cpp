@@ -19,7 +19,9 @@
 namespace {
 // A provider answer that a cancel request can abandon: the unit waits for
 // this future, which ends with the answer or, at a cancel, with
-// AnalysisCancelledError, whichever comes first.
+// AnalysisCancelledError, whichever comes first. (The request itself is
+// aborted through the batch's cancellation token; its failure arrives a
+// little later and is dropped here.)
 class AnswerGate
 {
 public:
@@ -82,6 +84,11 @@ public:
     QList<ImageError> errors;
     QList<std::shared_ptr<AnswerGate>> gates;
     bool aborted = false;
+    // Cancelled by cancelAnalysis: aborts the requests in flight and stops the
+    // units at their next step. The batch's own flag, so a late step of a
+    // cancelled batch never takes the next batch's fresh start for its own.
+    const CancellationToken::Ptr cancellation = CancellationToken::make();
+    bool isCancelled() const { return cancellation->isCancelled(); }
 
     // Runs `report` on the UI thread unless the caller's context is gone.
     void post(std::function<void()> report, std::function<void()> after = {})
@@ -105,7 +112,9 @@ public:
         });
     }
 
-    QFuture<QString> guard(QFuture<QString> answer)
+    // The answer as the unit waits for it. The request stays counted in
+    // `work` until it has really ended, after its gate was settled by a cancel.
+    QFuture<QString> guard(QFuture<QString> answer, const std::shared_ptr<WorkInFlight> &work)
     {
         auto gate = std::make_shared<AnswerGate>();
         QFuture<QString> result = gate->future();
@@ -116,10 +125,19 @@ public:
             if (!abortNow)
                 gates.append(gate);
         }
+        work->begin();
+        answer
+            .then(QtFuture::Launch::Sync,
+                  [gate, work](QFuture<QString> done) {
+                      gate->settle(done);
+                      work->end();
+                  })
+            .onCanceled([gate, work] {
+                gate->abort();
+                work->end();
+            });
         if (abortNow)
             gate->abort();
-        else
-            answer.then(QtFuture::Launch::Sync, [gate](QFuture<QString> done) { gate->settle(done); });
         return result;
     }
 
@@ -142,6 +160,8 @@ QFuture<void> AIAnalysisService::analyzeBatch(const QList<FileItem> &files, cons
     const Wiring current = wiring();
     if (std::exception_ptr missing = missingWiring(current))
         return FutureChain::failed<void>(missing);
+    if (m_quitting->isCancelled())
+        return FutureChain::failed<void>(std::make_exception_ptr(AnalysisCancelledError()));
 
     auto run = std::make_shared<BatchRun>();
     run->settings = settings;
@@ -153,7 +173,7 @@ QFuture<void> AIAnalysisService::analyzeBatch(const QList<FileItem> &files, cons
     QFuture<void> result = run->promise.future();
     {
         QMutexLocker lock(&m_mutex);
-        m_currentBatch = run;
+        m_runningBatches.append(run);
     }
     m_cancellationToken = false;
     // Reading the side files for the skip rule is file work: it runs on the
@@ -204,23 +224,30 @@ void AIAnalysisService::startUnit(const std::shared_ptr<BatchRun> &run, qsizetyp
         QMutexLocker lock(&run->mutex);
         unit = run->units.at(index);
     }
+    // The unit counts as work in flight until its end has been handled
+    // (which may start the next unit, counted before this one ends).
+    m_work->begin();
     QFuture<void> work;
     try {
         work = processUnitInBatch(run, unit);
     } catch (...) {
         work = FutureChain::failed<void>(std::current_exception());
     }
-    work.then(QtFuture::Launch::Sync, [this, run, index, name = unit.displayName](QFuture<void> done) {
+    auto ended = [this, run, index, name = unit.displayName, inFlight = m_work](QFuture<void> done) {
         std::exception_ptr error;
         try {
             done.waitForFinished();
+            if (done.isCanceled())
+                throw AnalysisCancelledError();
         } catch (...) {
             error = std::current_exception();
             logUnitFailure(QStringLiteral("Error processing "), name, error, LogCategory::Ollama,
                            "analyzeBatch(_:settings:progress:)");
         }
         unitEnded(run, index, error);
-    });
+        inFlight->end();
+    };
+    work.then(QtFuture::Launch::Sync, ended).onCanceled([ended, work] { ended(work); });
 }
 
 void AIAnalysisService::unitEnded(const std::shared_ptr<BatchRun> &run, qsizetype index, std::exception_ptr error)
@@ -229,7 +256,7 @@ void AIAnalysisService::unitEnded(const std::shared_ptr<BatchRun> &run, qsizetyp
     bool lastOne = false;
     {
         QMutexLocker lock(&run->mutex);
-        if (m_cancellationToken.load()) {
+        if (run->isCancelled()) {
             // After a cancel request the outcomes still arriving are dropped
             // and no unit starts.
             lastOne = --run->inFlight == 0;
@@ -258,11 +285,10 @@ void AIAnalysisService::finishBatch(const std::shared_ptr<BatchRun> &run)
         QMutexLocker lock(&run->mutex);
         errors = run->errors;
     }
-    const bool cancelled = m_cancellationToken.load();
+    const bool cancelled = run->isCancelled();
     {
         QMutexLocker lock(&m_mutex);
-        if (m_currentBatch == run)
-            m_currentBatch.reset();
+        m_runningBatches.removeOne(run);
     }
     // The final report is made before the future ends, on the UI thread, so
     // whoever waits for the batch has seen it.
@@ -281,18 +307,22 @@ void AIAnalysisService::finishBatch(const std::shared_ptr<BatchRun> &run)
 void AIAnalysisService::cancelAnalysis()
 {
     m_cancellationToken = true;
-    std::shared_ptr<BatchRun> run;
+    // Every batch still running stops, as every one of them would see the
+    // service's flag.
+    QList<std::shared_ptr<BatchRun>> runs;
     {
         QMutexLocker lock(&m_mutex);
-        run = m_currentBatch;
+        runs = m_runningBatches;
     }
-    if (run)
+    for (const std::shared_ptr<BatchRun> &run : runs) {
+        run->cancellation->cancel();
         run->abortAll();
+    }
 }
 
 QFuture<void> AIAnalysisService::processUnitInBatch(const std::shared_ptr<BatchRun> &run, const AnalysisUnit &unit)
 {
-    if (m_cancellationToken.load())
+    if (run->isCancelled())
         return FutureChain::failed<void>(std::make_exception_ptr(AnalysisCancelledError()));
 
     int countAtStart = 0;
@@ -305,7 +335,8 @@ QFuture<void> AIAnalysisService::processUnitInBatch(const std::shared_ptr<BatchR
     run->report(countAtStart, unit.displayName, errorsAtStart);
 
     const AIAnalysisSettings &settings = run->settings;
-    QFuture<QString> answer = run->guard(providerAnswer(run->wiring, settings, unit.primaryFile.path));
+    QFuture<QString> answer =
+        run->guard(providerAnswer(run->wiring, settings, unit.primaryFile.path, run->cancellation), m_work);
     auto logged = answer.then(QtFuture::Launch::Sync, [name = unit.displayName](QFuture<QString> done) {
         try {
             return done.result();
@@ -315,9 +346,9 @@ QFuture<void> AIAnalysisService::processUnitInBatch(const std::shared_ptr<BatchR
             throw;
         }
     });
-    return FutureChain::then(logged, [this, run, unit](const QString &text) {
+    return FutureChain::then(logged, [run, unit](const QString &text) {
         // An answer that arrives after a cancel is written nowhere.
-        if (m_cancellationToken.load())
+        if (run->isCancelled())
             throw AnalysisCancelledError();
         const ModelAnswerParser::Parsed parsed = parseResponse(text);
         const AnalysisResult result{parsed.description, parsed.tags, run->settings.selectedModel,
@@ -331,6 +362,9 @@ QFuture<void> AIAnalysisService::storeForFiles(const std::shared_ptr<BatchRun> &
 {
     if (fileIndex >= unit.relatedFiles.size())
         return FutureChain::ready();
+    // After a cancel no further file is begun; the one in hand was finished.
+    if (run->isCancelled())
+        return FutureChain::failed<void>(std::make_exception_ptr(AnalysisCancelledError()));
     using Facts = std::optional<FileMetadata>;
     const FileItem file = unit.relatedFiles.at(fileIndex);
     const Wiring &wiring = run->wiring;

@@ -6,7 +6,9 @@
 #include "models/LLMModel.h"
 #include "models/LLMProviderType.h"
 #include "services/ModelAnswerParser.h"
+#include "utilities/CancellationToken.h"
 #include "utilities/SerialExecutor.h"
+#include "utilities/WorkInFlight.h"
 
 #include <QFuture>
 #include <QList>
@@ -37,7 +39,9 @@ class MetadataService;
 // Every operation answers through a future and may be called from any
 // thread; the collaborators do their work on their own workers, so several
 // images (the units of a batch, a single analysis, a model list) can wait on
-// them at the same time.
+// them at the same time. The service keeps count of that work: shutDown()
+// (and the destructor) cancels it and waits until none of it runs, so the
+// collaborators may be destroyed right after.
 class AIAnalysisService
 {
 public:
@@ -88,9 +92,16 @@ public:
     QFuture<void> analyzeBatch(const QList<FileItem> &files, const AIAnalysisSettings &settings,
                                ProgressHandler progress, QObject *context = nullptr);
     // Stops the running batch: no further unit starts, the requests in flight
-    // are abandoned and their answers written nowhere.
+    // are aborted (the server sees their connections close) and nothing more
+    // is written; the batch ends once its units have.
     void cancelAnalysis();
     bool isCancelled() const { return m_cancellationToken.load(); }
+
+    // For the application's quit: cancels the running batch and every single
+    // analysis and model list, and blocks until every unit and call has ended
+    // (a side-file save or metadata write in hand is finished whole). Every
+    // later call fails with AnalysisCancelledError.
+    void shutDown();
 
     static ModelAnswerParser::Parsed parseResponse(const QString &answer);
     static QStringList extractKeywords(const QString &text);
@@ -115,9 +126,12 @@ private:
     Wiring wiring() const;
     static std::exception_ptr missingWiring(const Wiring &wiring);
     static QFuture<QString> providerAnswer(const Wiring &wiring, const AIAnalysisSettings &settings,
-                                           const QString &path);
+                                           const QString &path, const CancellationToken::Ptr &cancellation);
     static QFuture<AnalysisResult> analyzeAnew(const Wiring &wiring, const FileItem &file,
-                                               const AIAnalysisSettings &settings);
+                                               const AIAnalysisSettings &settings,
+                                               const CancellationToken::Ptr &cancellation);
+    // `inner`, counted as work in flight until it ends.
+    template <typename T> QFuture<T> tracked(QFuture<T> inner);
 
     void startBatch(const std::shared_ptr<BatchRun> &run, const QList<FileItem> &files);
     void startUnit(const std::shared_ptr<BatchRun> &run, qsizetype index);
@@ -130,6 +144,9 @@ private:
     mutable QMutex m_mutex;
     Wiring m_wiring;
     std::atomic<bool> m_cancellationToken{false};
-    std::shared_ptr<BatchRun> m_currentBatch;
+    QList<std::shared_ptr<BatchRun>> m_runningBatches;
+    // Cancelled once, at shutDown: ends the single analyses' requests.
+    const CancellationToken::Ptr m_quitting = CancellationToken::make();
+    const std::shared_ptr<WorkInFlight> m_work = std::make_shared<WorkInFlight>();
     SerialExecutor m_executor{QStringLiteral("com.quorvela.ai-analysis")};
 };

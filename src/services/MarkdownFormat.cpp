@@ -2,6 +2,8 @@
 #include "services/MarkdownService.h"
 
 #include "platform/DateFormat.h"
+#include "services/SideFileDocument.h"
+#include "utilities/CodePointOrder.h"
 
 #include <QDir>
 #include <QLocale>
@@ -14,17 +16,9 @@
 namespace {
 const QString twoSpaces = QStringLiteral("  ");
 
-// Spaces and tabs only: line feeds and carriage returns stay.
 QString trimSpaces(const QString &text)
 {
-    auto isSpace = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpace(text.at(start)))
-        ++start;
-    while (end > start && isSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return MarkdownService::trimSpaces(text);
 }
 
 // One-line fields (names, models, tags) never break the line they sit on.
@@ -36,22 +30,76 @@ QString oneLine(QString text)
     return text;
 }
 
-// A description line the reader would take as structure (a heading, a tag,
-// a bold field, the document date) is written behind one backslash, which
-// the reader drops again; so is a line that itself begins with one.
-QString escapedDescriptionLine(const QString &line)
+// Text that a line of the file cannot hold as it is (line ends, white space
+// the reader trims, a leading backslash) is written as "\" + the text with
+// "\\", "\r" and "\n" escaped + "\"; the reader undoes it.
+QString escapedBody(const QString &text)
 {
-    static const QStringList structural{QStringLiteral("#"),
-                                        QStringLiteral("- "),
-                                        QStringLiteral("**"),
-                                        QStringLiteral("*Not yet analyzed*"),
-                                        QStringLiteral("Last updated:"),
-                                        QStringLiteral("\\")};
-    const QString trimmed = trimSpaces(line);
+    QString body;
+    body.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            body += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\r'))
+            body += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            body += QLatin1String("\\n");
+        else
+            body += c;
+    }
+    return QLatin1Char('\\') + body + QLatin1Char('\\');
+}
+
+QString unescapedBody(const QString &body)
+{
+    QString text;
+    text.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < body.size()) {
+            const QChar next = body.at(i + 1);
+            if (next == QLatin1Char('\\') || next == QLatin1Char('r') || next == QLatin1Char('n')) {
+                text += next == QLatin1Char('r') ? QChar(u'\r') : next == QLatin1Char('n') ? QChar(u'\n') : next;
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// An escaped line (trimmed): "\...\" is undone; a line with only the leading
+// backslash (as earlier versions wrote) loses just that.
+QString unescapedLine(const QString &line)
+{
+    if (line.size() >= 2 && line.endsWith(QLatin1Char('\\')))
+        return unescapedBody(line.mid(1, line.size() - 2));
+    return line.mid(1);
+}
+
+bool needsEscape(const QString &text)
+{
+    return text.isEmpty() || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.front().isSpace() || text.back().isSpace() || text.startsWith(QLatin1Char('\\'));
+}
+
+// A description line the reader would drop, trim or take as structure (a
+// heading, a tag, a bold field, the document date, an entry's end) is
+// written escaped, so every description reads back as it was written.
+QString descriptionLine(const QString &line)
+{
+    static const QStringList structural{QStringLiteral("#"), QStringLiteral("- "), QStringLiteral("**"),
+                                        QStringLiteral("*Not yet analyzed*"), QStringLiteral("Last updated:")};
+    bool escape = needsEscape(line) || line == QLatin1String("---");
     for (const QString &start : structural)
-        if (trimmed.startsWith(start))
-            return QLatin1Char('\\') + line;
-    return line;
+        escape = escape || line.startsWith(start);
+    return escape ? escapedBody(line) : line;
+}
+
+QString tagLine(const QString &tag)
+{
+    return QStringLiteral("- ") + (needsEscape(tag) ? escapedBody(tag) : tag);
 }
 
 QString byteCountText(qint64 size)
@@ -136,16 +184,12 @@ QString MarkdownService::generateImageSection(const QString &imagePath, const st
         lines << QString();
         lines << QStringLiteral("**Description**:") + twoSpaces;
         for (const QString &line : analysis->description.split(QLatin1Char('\n')))
-            lines << escapedDescriptionLine(line);
+            lines << descriptionLine(line);
         lines << QString();
-        QStringList tags;
-        for (const QString &tag : analysis->tags)
-            if (!trimSpaces(oneLine(tag)).isEmpty())
-                tags << trimSpaces(oneLine(tag));
-        if (!tags.isEmpty()) {
+        if (!analysis->tags.isEmpty()) {
             lines << QStringLiteral("**Tags**:") + twoSpaces;
-            for (const QString &tag : tags)
-                lines << QStringLiteral("- ") + tag;
+            for (const QString &tag : analysis->tags)
+                lines << tagLine(tag);
             lines << QString();
         }
     } else {
@@ -210,7 +254,8 @@ QString MarkdownService::sortName(const QString &imagePath)
 void MarkdownService::sortSections(QList<QPair<QString, QString>> &order)
 {
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
+        const int byName = CodePointOrder::compare(a.first, b.first);
+        return byName != 0 ? byName < 0 : CodePointOrder::less(a.second, b.second);
     });
 }
 
@@ -230,59 +275,61 @@ QString MarkdownService::generateMarkdown(const FolderMetadata &metadata,
     return text;
 }
 
+QString MarkdownService::trimSpaces(const QString &text)
+{
+    auto isSpace = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isSpace(text.at(start)))
+        ++start;
+    while (end > start && isSpace(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool MarkdownService::isEntryName(const QString &name)
+{
+    return isSingleComponent(name);
+}
+
 FolderMetadata MarkdownService::parseMarkdown(const QString &text, const QString &folder)
 {
-    FolderMetadata result;
-    const QDateTime now = QDateTime::currentDateTime();
-    result.lastUpdated = now;
+    return SideFileDocument::parse(text, folder).metadata;
+}
 
-    std::optional<QString> currentPath;
+ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &lines, bool atEndOfText,
+                                      const QDateTime &now)
+{
     std::optional<AnalysisResult> analysis;
     std::optional<FileMetadata> exif;
-    std::optional<FileInfo> fileInfo;
+    FileInfo fileInfo{name, 0, now, std::nullopt};
     std::optional<QString> section;
     QStringList descriptionLines;
     QStringList tags;
     QStringList keptLines;
+    // Lines of an analysis were read since it was last completed.
+    bool open = false;
 
+    // An analysis is complete at the "### " line after it: its description
+    // and its tags, also when the description is empty (only tags).
     auto completeAnalysis = [&](bool atEnd) {
-        if (!descriptionLines.isEmpty() && (!atEnd || analysis)) {
-            AnalysisResult complete;
-            complete.description = descriptionLines.join(QLatin1Char('\n')).trimmed();
-            complete.tags = (atEnd && tags.isEmpty() && analysis) ? analysis->tags : tags;
-            complete.model = analysis ? analysis->model : QStringLiteral("unknown");
-            complete.timestamp = analysis ? analysis->timestamp : now;
-            analysis = complete;
-            descriptionLines.clear();
-        }
-    };
-    auto storeEntry = [&] {
-        if (currentPath && fileInfo)
-            result.imageEntries.insert(*currentPath, ImageEntry{analysis, exif, *fileInfo, keptLines});
+        if (!open || (!analysis && (atEnd || descriptionLines.isEmpty())))
+            return;
+        AnalysisResult complete;
+        complete.description = descriptionLines.join(QLatin1Char('\n'));
+        complete.tags = (atEnd && tags.isEmpty() && analysis) ? analysis->tags : tags;
+        complete.model = analysis ? analysis->model : QStringLiteral("unknown");
+        complete.timestamp = analysis ? analysis->timestamp : now;
+        analysis = complete;
+        descriptionLines.clear();
+        open = false;
     };
 
-    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+    for (const QString &rawLine : lines) {
         const QString line = trimSpaces(rawLine);
-        if (line.startsWith(QLatin1String("Last updated:"))) {
-            if (const auto date = parseDate(removeAll(line, QStringLiteral("Last updated:"))))
-                result.lastUpdated = *date;
+        // The document's date is read with the whole document.
+        if (line.startsWith(QLatin1String("Last updated:")))
             continue;
-        }
-        if (line.startsWith(QLatin1String("## "))) {
-            storeEntry();
-            const QString name = trimSpaces(line.mid(3));
-            // A heading that names anything but a file of this folder makes
-            // no entry; its lines are skipped up to the next heading.
-            currentPath = isSingleComponent(name) ? std::optional<QString>(QDir(folder).filePath(name)) : std::nullopt;
-            analysis.reset();
-            exif.reset();
-            fileInfo = currentPath ? std::optional<FileInfo>(FileInfo{name, 0, now, std::nullopt}) : std::nullopt;
-            section.reset();
-            descriptionLines.clear();
-            tags.clear();
-            keptLines.clear();
-            continue;
-        }
         if (line.startsWith(QLatin1String("### "))) {
             if (section == QLatin1String("AI Analysis"))
                 completeAnalysis(false);
@@ -294,6 +341,7 @@ FolderMetadata MarkdownService::parseMarkdown(const QString &text, const QString
         if (*section == QLatin1String("AI Analysis")) {
             if (line.startsWith(QLatin1String("**Model**:"))) {
                 analysis = AnalysisResult{QString(), {}, removeAll(line, QStringLiteral("**Model**:")), now};
+                open = true;
             } else if (line.startsWith(QLatin1String("**Generated**:"))) {
                 const auto date = parseDate(removeAll(line, QStringLiteral("**Generated**:")));
                 if (date && analysis)
@@ -301,15 +349,20 @@ FolderMetadata MarkdownService::parseMarkdown(const QString &text, const QString
             } else if (line.startsWith(QLatin1String("**Description**:"))) {
                 descriptionLines.clear();
             } else if (line.startsWith(QLatin1Char('\\'))) {
-                // A description line the writer protected from being read as structure.
-                descriptionLines << line.mid(1);
+                descriptionLines << unescapedLine(line);
+                open = true;
             } else if (line.startsWith(QLatin1String("- "))) {
-                tags << trimSpaces(line.mid(2));
+                const QString tag = trimSpaces(line.mid(2));
+                tags << (tag.size() >= 2 && tag.startsWith(QLatin1Char('\\')) && tag.endsWith(QLatin1Char('\\'))
+                             ? unescapedBody(tag.mid(1, tag.size() - 2))
+                             : tag);
+                open = true;
             } else if (line.isEmpty() || line.startsWith(QLatin1String("**")) ||
                        line.startsWith(QLatin1String("*Not yet analyzed*"))) {
                 continue;
             } else {
                 descriptionLines << line;
+                open = true;
             }
         } else if (*section == QLatin1String("EXIF Metadata")) {
             if (line.startsWith(QLatin1String("- **Camera**:"))) {
@@ -335,26 +388,21 @@ FolderMetadata MarkdownService::parseMarkdown(const QString &text, const QString
                                   std::abs(*height) <= std::numeric_limits<int>::max();
                 exif->width = fits ? std::optional<int>(int(*width)) : std::nullopt;
                 exif->height = fits ? std::optional<int>(int(*height)) : std::nullopt;
-                if (fileInfo)
-                    fileInfo->dimensions = std::make_pair(*width, *height);
+                fileInfo.dimensions = std::make_pair(*width, *height);
             } else if (line.startsWith(QLatin1String("- **Date Taken**:")) ||
                        line.startsWith(QLatin1String("- **Settings**:"))) {
                 keptLines << line;
             }
         } else if (*section == QLatin1String("File Information")) {
-            if (!fileInfo)
-                continue;
             if (line.startsWith(QLatin1String("- **Size**:"))) {
-                fileInfo->size = parseFileSize(removeAll(line, QStringLiteral("- **Size**:")));
+                fileInfo.size = parseFileSize(removeAll(line, QStringLiteral("- **Size**:")));
             } else if (line.startsWith(QLatin1String("- **Modified**:"))) {
                 if (const auto date = parseDate(removeAll(line, QStringLiteral("- **Modified**:"))))
-                    fileInfo->modifiedDate = *date;
+                    fileInfo.modifiedDate = *date;
             }
         }
     }
-    if (currentPath && fileInfo) {
+    if (atEndOfText)
         completeAnalysis(true);
-        storeEntry();
-    }
-    return result;
+    return ImageEntry{analysis, exif, fileInfo, keptLines};
 }

@@ -2,6 +2,8 @@
 
 #include "services/OllamaWireRecords.h"
 
+#include "utilities/CancellationToken.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QUrl>
@@ -31,7 +33,10 @@ public:
     static constexpr int kServerTestTimeoutMs = 5'000;
     static constexpr int kMaxImagePixelSize = 2048;
 
-    QFuture<QString> generate(const QString &model, const QString &prompt, const QString &imagePath);
+    // Cancelling `cancellation` leaves the image unsent, or aborts the request
+    // in flight (the server sees its connection close and stops generating).
+    QFuture<QString> generate(const QString &model, const QString &prompt, const QString &imagePath,
+                              const CancellationToken::Ptr &cancellation = {});
     QFuture<QList<OllamaWire::ModelInfo>> listModels();
     // `progress` receives completed / total (not clamped) and 1.0 at the
     // success line, on the UI thread, unless `context` is gone by then. A line

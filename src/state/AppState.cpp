@@ -2,6 +2,8 @@
 
 #include "platform/LogError.h"
 #include "platform/UserDefaults.h"
+#include "services/FileBatchRun.h"
+#include "services/ImageEncoder.h"
 #include "services/KeychainManager.h"
 #include "state/AIReadinessCheck.h"
 #include "state/AppAnalysisGateway.h"
@@ -89,8 +91,26 @@ AppState::AppState(QObject *parent) : QObject(parent)
 
 AppState::~AppState()
 {
-    // A transfer still running uses the file service, which goes with this object.
+    // The application is quitting. Work still under way uses the services
+    // destroyed below (and the file service, which goes with this object),
+    // so all of it is stopped and its workers joined first; each file in
+    // hand is finished whole.
+    //
+    // Batch runs whose sheet has closed belong to this object: they stop
+    // before their next file and wait for the one in hand.
+    const QList<FileBatchRun *> runs = findChildren<FileBatchRun *>(Qt::FindDirectChildrenOnly);
+    for (FileBatchRun *run : runs)
+        run->stop();
+    qDeleteAll(runs);
+    // The analysis: requests aborted, a save or metadata write in hand ended.
+    m_aiAnalysisService->shutDown();
+    // A transfer still running uses the file service.
     m_fileOperationQueue.reset();
+    m_searchIndexPool.waitForDone();
+    // Process-wide workers that outlive this object: no decoder or keyring
+    // call may still run while the program's static data is destroyed.
+    ImageEncoder::waitForEncodings();
+    KeychainManager::shared().waitForIdle();
 }
 
 void AppState::setupStateObservers()

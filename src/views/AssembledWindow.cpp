@@ -1,5 +1,6 @@
 #include "views/AssembledWindow.h"
 
+#include "platform/TerminationSignals.h"
 #include "services/AIAnalysisBatchRunner.h"
 #include "state/AppState.h"
 #include "views/FileExplorerView.h"
@@ -25,6 +26,8 @@ AssembledWindow::AssembledWindow(AppState &appState)
     auto previewFactory = [&appState]() -> QWidget * { return new ImagePreviewPanel(appState); };
     m_window = std::make_unique<MainWindow>(appState, paneFactory, previewFactory,
                                             makeLayerFactories(appState, m_batchRunner.get()));
+    m_termination = std::make_unique<TerminationSignals>();
+    QObject::connect(m_termination.get(), &TerminationSignals::received, m_window.get(), &QWidget::close);
 }
 
 AssembledWindow::~AssembledWindow() = default;

@@ -5,6 +5,7 @@
 class AIAnalysisBatchRunner;
 class AppState;
 class MainWindow;
+class TerminationSignals;
 
 // The main window as the application runs it: real explorer panes (with their
 // "Open Settings" reaching the window), the preview panel, the application's
@@ -26,4 +27,6 @@ private:
     // The runner outlives the window whose progress layer drives it.
     std::unique_ptr<AIAnalysisBatchRunner> m_batchRunner;
     std::unique_ptr<MainWindow> m_window;
+    // SIGTERM, SIGINT and SIGHUP close the window, which quits the normal way.
+    std::unique_ptr<TerminationSignals> m_termination;
 };

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 FakeVisionPeer::FakeVisionPeer(QObject *parent) : QObject(parent)
 {
@@ -12,7 +13,17 @@ FakeVisionPeer::FakeVisionPeer(QObject *parent) : QObject(parent)
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (m_held.removeOne(socket)) {
+                    ++m_dropped;
+                    Q_EMIT requestDropped();
+                }
+                if (socket->property("answering").toBool()) {
+                    socket->setProperty("answering", false);
+                    --m_answering;
+                }
+                socket->deleteLater();
+            });
         }
     });
 }
@@ -56,8 +67,19 @@ void FakeVisionPeer::serve(QTcpSocket *socket)
         ++m_answering;
         m_maxOpen = std::max(m_maxOpen, openRequests());
         Q_EMIT generateReceived();
-        --m_answering;
-        respond(socket, m_status, generateBody());
+        if (m_answerDelayMs <= 0) {
+            --m_answering;
+            respond(socket, m_status, generateBody());
+            return;
+        }
+        socket->setProperty("answering", true);
+        QTimer::singleShot(m_answerDelayMs, socket, [this, socket] {
+            if (!socket->property("answering").toBool())
+                return;
+            socket->setProperty("answering", false);
+            --m_answering;
+            respond(socket, m_status, generateBody());
+        });
         return;
     }
     if (path == "/api/tags") {

@@ -28,14 +28,16 @@ QFuture<QList<LLMModel>> ClaudeProvider::listModels()
     return FutureChain::ready(builtInModels());
 }
 
-QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt)
+QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                              const CancellationToken::Ptr &cancellation)
 {
     const std::optional<QString> key = apiKey();
     if (!key)
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
     const HttpHeaders headers{{"x-api-key", key->toUtf8()}, {"anthropic-version", apiVersion.toUtf8()}};
-    QFuture<HttpResponse> sent =
-        postImageRequest(imagePath, endpoint(messagesPath), headers, [=](const QString &base64) {
+    QFuture<HttpResponse> sent = postImageRequest(
+        imagePath, endpoint(messagesPath), headers,
+        [=](const QString &base64) {
             const QJsonObject image{
                 {QStringLiteral("type"), QStringLiteral("image")},
                 {QStringLiteral("source"), QJsonObject{{QStringLiteral("type"), QStringLiteral("base64")},
@@ -47,7 +49,8 @@ QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QS
             return QJsonObject{{QStringLiteral("model"), model},
                                {QStringLiteral("max_tokens"), 2048},
                                {QStringLiteral("messages"), QJsonArray{message}}};
-        });
+        },
+        cancellation);
 
     return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
         const std::optional<QJsonObject> object = jsonObject(response.body);

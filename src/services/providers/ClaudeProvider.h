@@ -14,7 +14,8 @@ public:
     static constexpr const char *messagesPath = "/v1/messages";
 
     QString name() const override { return QStringLiteral("Claude (Anthropic)"); }
-    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt) override;
+    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                  const CancellationToken::Ptr &cancellation = {}) override;
     QFuture<QList<LLMModel>> listModels() override;
 
     static QList<LLMModel> builtInModels();

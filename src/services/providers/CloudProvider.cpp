@@ -1,6 +1,7 @@
 #include "services/providers/CloudProvider.h"
 
 #include "services/ImageEncoder.h"
+#include "services/ModelAnswerLimit.h"
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
 
@@ -60,7 +61,8 @@ QString CloudProvider::masked(const QString &text) const
 
 QFuture<HttpResponse> CloudProvider::postImageRequest(const QString &imagePath, const QUrl &url,
                                                       const HttpHeaders &headers,
-                                                      std::function<QJsonObject(const QString &base64)> makeBody)
+                                                      std::function<QJsonObject(const QString &base64)> makeBody,
+                                                      const CancellationToken::Ptr &cancellation)
 {
     QFuture<HttpResponse> sent =
         FutureChain::then(ImageEncoder::encodeImageAsync(imagePath, kMaxImagePixelSize), [=](const QString &base64) {
@@ -68,9 +70,13 @@ QFuture<HttpResponse> CloudProvider::postImageRequest(const QString &imagePath, 
                 throw LLMProviderError::invalidResponse();
             HttpRequest request = HttpRequest::json("POST", url, compactJson(makeBody(base64)), kRequestTimeoutMs);
             request.headers += headers;
+            request.cancellation = cancellation;
+            request.maxBodyBytes = kMaxModelAnswerBytes;
             return NetworkSession::shared().send(request);
         });
     return sent.then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+        if (response.bodyTooLarge)
+            throw LLMProviderError::invalidResponse(modelAnswerTooLargeText());
         if (response.status == 0)
             throw LLMProviderError::invalidResponse();
         return response;

@@ -51,10 +51,12 @@ protected:
     // base64 JPEG off the UI thread (kMaxImagePixelSize), then the compact
     // JSON that `makeBody(base64)` builds is POSTed to `url` with the JSON
     // content type followed by `headers`. Fails with invalidResponse when
-    // `url` is invalid or the answer is not an HTTP answer.
+    // `url` is invalid or the answer is not an HTTP answer. A cancelled
+    // `cancellation` sends nothing, or aborts the request in flight.
     using HttpHeaders = HttpRequest::Headers;
     static QFuture<HttpResponse> postImageRequest(const QString &imagePath, const QUrl &url, const HttpHeaders &headers,
-                                                  std::function<QJsonObject(const QString &base64)> makeBody);
+                                                  std::function<QJsonObject(const QString &base64)> makeBody,
+                                                  const CancellationToken::Ptr &cancellation = {});
 
     static QByteArray compactJson(const QJsonObject &object);
     // The answer's body as a JSON object; none when it is not one.

@@ -33,13 +33,15 @@ QUrl GeminiProvider::generateContentURL(const QString &model) const
     return endpoint(QByteArray(modelsPath) + '/' + QUrl::toPercentEncoding(model) + ":generateContent");
 }
 
-QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt)
+QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                              const CancellationToken::Ptr &cancellation)
 {
     const std::optional<QString> key = apiKey();
     if (!key)
         return FutureChain::failed<QString>(std::make_exception_ptr(LLMProviderError::missingAPIKey()));
     QFuture<HttpResponse> sent = postImageRequest(
-        imagePath, generateContentURL(model), {{"x-goog-api-key", key->toUtf8()}}, [=](const QString &base64) {
+        imagePath, generateContentURL(model), {{"x-goog-api-key", key->toUtf8()}},
+        [=](const QString &base64) {
             const QJsonObject text{{QStringLiteral("text"), prompt}};
             const QJsonObject image{
                 {QStringLiteral("inlineData"), QJsonObject{{QStringLiteral("mimeType"), QStringLiteral("image/jpeg")},
@@ -48,7 +50,8 @@ QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QS
                 {QStringLiteral("contents"),
                  QJsonArray{QJsonObject{{QStringLiteral("parts"), QJsonArray{text, image}}}}},
                 {QStringLiteral("generationConfig"), QJsonObject{{QStringLiteral("maxOutputTokens"), 2048}}}};
-        });
+        },
+        cancellation);
 
     return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
         const std::optional<QJsonObject> object = jsonObject(response.body);

@@ -15,7 +15,8 @@ public:
     static constexpr const char *modelsPath = "/v1beta/models";
 
     QString name() const override { return QStringLiteral("Google Gemini"); }
-    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt) override;
+    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                  const CancellationToken::Ptr &cancellation = {}) override;
     QFuture<QList<LLMModel>> listModels() override;
 
     // The generateContent address of a model (no key in it).

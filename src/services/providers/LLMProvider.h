@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/LLMModel.h"
+#include "utilities/CancellationToken.h"
 
 #include <QFuture>
 #include <QList>
@@ -23,8 +24,11 @@ public:
     virtual bool requiresAPIKey() const = 0;
     virtual bool supportsLocalModels() const = 0;
 
-    // The model's answer as free text.
-    virtual QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt) = 0;
+    // The model's answer as free text. Cancelling `cancellation` abandons the
+    // request: not sent when it has not been yet, aborted (its connection
+    // closed, so the server stops generating) when it is in flight.
+    virtual QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                          const CancellationToken::Ptr &cancellation = {}) = 0;
     // The selectable models, in the provider's own order.
     virtual QFuture<QList<LLMModel>> listModels() = 0;
     // Never fails.

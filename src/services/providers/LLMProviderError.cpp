@@ -20,7 +20,8 @@ QString LLMProviderError::errorDescription() const
     case Kind::insufficientCredits:
         return QStringLiteral("Insufficient API credits");
     case Kind::invalidResponse:
-        return QStringLiteral("Invalid response from API");
+        return m_payload.isEmpty() ? QStringLiteral("Invalid response from API")
+                                   : QStringLiteral("Invalid response from API: ") + m_payload;
     case Kind::modelNotSupported:
         return QStringLiteral("Model not supported");
     case Kind::imageTooLarge:

@@ -37,7 +37,8 @@ public:
     static LLMProviderError invalidAPIKey() { return {Kind::invalidAPIKey, {}}; }
     static LLMProviderError rateLimitExceeded() { return {Kind::rateLimitExceeded, {}}; }
     static LLMProviderError insufficientCredits() { return {Kind::insufficientCredits, {}}; }
-    static LLMProviderError invalidResponse() { return {Kind::invalidResponse, {}}; }
+    // `reason`, when given, says what was wrong with the answer.
+    static LLMProviderError invalidResponse(const QString &reason = {}) { return {Kind::invalidResponse, reason}; }
     static LLMProviderError modelNotSupported() { return {Kind::modelNotSupported, {}}; }
     static LLMProviderError imageTooLarge() { return {Kind::imageTooLarge, {}}; }
 

@@ -15,7 +15,8 @@ QString OllamaProvider::answerText(const QString &description, const QStringList
     return description + QStringLiteral("\n\nKeywords: ") + tags.join(QStringLiteral(", "));
 }
 
-QFuture<QString> OllamaProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt)
+QFuture<QString> OllamaProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                              const CancellationToken::Ptr &cancellation)
 {
     if (const std::optional<AnalysisResult> cached = m_service->cachedAnalysis(imagePath, model, prompt))
         return FutureChain::ready(answerText(cached->description, cached->tags));
@@ -27,7 +28,7 @@ QFuture<QString> OllamaProvider::analyzeImage(const QString &imagePath, const QS
         if (!QFileInfo::exists(imagePath))
             throw OllamaError::analysisFailed();
         return service->apiClient()
-            .generate(model, prompt, imagePath)
+            .generate(model, prompt, imagePath, cancellation)
             .then(QtFuture::Launch::Sync, [=](QFuture<QString> done) {
                 QString answer;
                 try {

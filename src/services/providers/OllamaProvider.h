@@ -16,7 +16,8 @@ public:
     QString name() const override { return QStringLiteral("Ollama (Local)"); }
     bool requiresAPIKey() const override { return false; }
     bool supportsLocalModels() const override { return true; }
-    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt) override;
+    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                  const CancellationToken::Ptr &cancellation = {}) override;
     QFuture<QList<LLMModel>> listModels() override;
     QFuture<bool> isAvailable() override;
     // The local server needs no key: ignored.

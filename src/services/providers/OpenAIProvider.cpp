@@ -118,7 +118,8 @@ QList<LLMModel> OpenAIProvider::fallbackModels()
             model("gpt-4-turbo", "GPT-4 Turbo", CostTier::high)};
 }
 
-QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt)
+QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                              const CancellationToken::Ptr &cancellation)
 {
     const std::optional<QString> key = apiKey();
     if (!key)
@@ -136,7 +137,8 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
             return QJsonObject{{QStringLiteral("model"), model},
                                {QStringLiteral("max_completion_tokens"), 2048},
                                {QStringLiteral("messages"), QJsonArray{message}}};
-        });
+        },
+        cancellation);
 
     return sent.then(QtFuture::Launch::Sync, [key = *key, model](const HttpResponse &response) -> QString {
         const std::optional<QJsonObject> object = jsonObject(response.body);

@@ -16,7 +16,8 @@ public:
     static constexpr const char *modelsPath = "/v1/models";
 
     QString name() const override { return QStringLiteral("OpenAI"); }
-    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt) override;
+    QFuture<QString> analyzeImage(const QString &imagePath, const QString &model, const QString &prompt,
+                                  const CancellationToken::Ptr &cancellation = {}) override;
     // Never fails: any failure of the fetch gives the fallback list.
     QFuture<QList<LLMModel>> listModels() override;
     QFuture<QList<LLMModel>> fetchModelsFromAPI();
