@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/EditorLineEnds.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -32,8 +34,14 @@ public:
 
     // (Re)reads the file; clears the error at its start.
     void loadFile();
-    // The editor's text changed.
+    // The file text changed.
     void setContent(const QString &text);
+    // What a plain-text editor shows of the text loaded or last saved, and
+    // the editor's lines changed: the file text they stand for keeps the
+    // line ends and characters the editor cannot hold wherever the user
+    // changed nothing.
+    QString editorText() const { return m_lineEnds.editorText(); }
+    void setEditorLines(const QStringList &lines);
     // Writes the text as it is now. Text typed while the write runs stays
     // counted as a change.
     void saveFile();
@@ -66,6 +74,7 @@ private:
     QString m_content;
     QString m_originalContent;
     QByteArray m_loadedBytes;
+    EditorLineEnds m_lineEnds;
     bool m_isLoading = true;
     bool m_isSaving = false;
     std::optional<QString> m_errorMessage;

@@ -2,6 +2,7 @@
 
 #include "models/FileItem.h"
 #include "models/FolderMetadata.h"
+#include "services/SideFileDocument.h"
 #include "utilities/SerialExecutor.h"
 
 #include <QFuture>
@@ -41,7 +42,8 @@ template <typename T> struct MarkdownResult
 // the old file as it was.
 //
 // Writing and reading (generateMarkdown / parseMarkdown) are pure and live in
-// MarkdownFormat.cpp.
+// MarkdownFormat.cpp. A save changes only the image's entry and the date line:
+// text people wrote in the file stays as it is (SideFileDocument).
 class MarkdownService
 {
 public:
@@ -71,6 +73,15 @@ public:
                                         const QStringList &keptExifLines = {});
     // Reads any text; never fails.
     static FolderMetadata parseMarkdown(const QString &text, const QString &folder);
+    // One image's section: the lines after its "## " heading (without line
+    // ends). An analysis left open by the section's last line is complete
+    // only when `atEndOfText`.
+    static ImageEntry readEntry(const QString &name, const QStringList &lines, bool atEndOfText, const QDateTime &now);
+    // A heading names an entry only as a single path component, so a side
+    // file never makes an entry for a file outside its folder.
+    static bool isEntryName(const QString &name);
+    // Spaces and tabs only: line ends stay.
+    static QString trimSpaces(const QString &text);
     static std::optional<QDateTime> parseDate(const QString &text);
     static qint64 parseFileSize(const QString &text);
     static QString formatDate(const QDateTime &date);
@@ -80,6 +91,9 @@ public:
     // The side file of a folder, and the folder of an image.
     static QString sideFilePath(const QString &folder);
     static QString folderOf(const QString &imagePath);
+    // The name an image's section is ordered by: its file name in the
+    // composed form, compared by code point (no natural order, case-sensitive).
+    static QString sortName(const QString &imagePath);
 
 private:
     // An entry's section as last written, with the image's facts it shows.
@@ -97,19 +111,15 @@ private:
         // What reading `bytes` gives, file facts aside (the writer takes
         // those from the disk). The entries whose section is remembered read
         // back as themselves: writing them again gives the same text.
-        FolderMetadata metadata;
+        SideFileDocument document;
         QHash<QString, KnownSection> sections;
-        QHash<QString, QString> orderNames; // per entry, the name sections are sorted by
     };
 
     MarkdownResult<bool> saveRemembering(const QString &imagePath, const std::optional<AnalysisResult> &analysis,
                                          const std::optional<FileMetadata> &exif, const FileItem &item);
     static std::optional<QString> writeMarkdownBytes(const QByteArray &bytes, const QString &path);
-    // The text above the first image's section.
+    // The text above the first image's section of a new side file.
     static QString documentHeader(const QDateTime &lastUpdated);
-    // The name an image's section is ordered by: its file name in the
-    // composed form.
-    static QString sortName(const QString &imagePath);
     // (sort name, path) pairs into section order: by code point of the sort
     // name (no natural order, case-sensitive), then by path.
     static void sortSections(QList<QPair<QString, QString>> &order);

@@ -22,7 +22,8 @@ public:
     }
     static OllamaAPIError serverError(const QString &message) { return {Kind::serverError, message}; }
     static OllamaAPIError invalidURL() { return {Kind::invalidURL, {}}; }
-    static OllamaAPIError invalidResponse() { return {Kind::invalidResponse, {}}; }
+    // `reason`, when given, says what was wrong with the answer.
+    static OllamaAPIError invalidResponse(const QString &reason = {}) { return {Kind::invalidResponse, reason}; }
     static OllamaAPIError encodingError() { return {Kind::encodingError, {}}; }
     static OllamaAPIError imageLoadError() { return {Kind::imageLoadError, {}}; }
 
@@ -39,7 +40,8 @@ public:
         case Kind::invalidURL:
             return QStringLiteral("Invalid Ollama API URL");
         case Kind::invalidResponse:
-            return QStringLiteral("Invalid response from Ollama server");
+            return m_payload.isEmpty() ? QStringLiteral("Invalid response from Ollama server")
+                                       : QStringLiteral("Invalid response from Ollama server: ") + m_payload;
         case Kind::encodingError:
             return QStringLiteral("Failed to encode image to JPEG");
         case Kind::imageLoadError:

@@ -124,7 +124,7 @@ private Q_SLOTS:
         const ImageEntry b = back.imageEntries.value("/photos/b.jpg");
         QVERIFY(b.analysis);
         QCOMPARE(b.analysis->description, forged);
-        QCOMPARE(b.analysis->tags, (QStringList{"sun", "sea sky"}));
+        QCOMPARE(b.analysis->tags, (QStringList{"sun", "sea\nsky"}));
         QCOMPARE(b.analysis->model, QStringLiteral("llava:7b"));
         QCOMPARE(b.analysis->timestamp, QDateTime(QDate(2026, 3, 14), QTime(9, 26)));
         QCOMPARE(b.exifMetadata->cameraMake, std::optional<QString>("Canon"));
@@ -149,10 +149,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description"); // of the first, "-" for no analysis
         QTest::addColumn<QStringList>("tags");
         auto doc = [](const QStringList &lines) { return lines.join('\n'); };
-        QTest::newRow("empty description drops the tags")
+        QTest::newRow("empty description keeps the tags")
             << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "**Description**:", "", "**Tags**:", "- a", "- b",
                     "### EXIF Metadata"})
-            << QStringList{"x.jpg"} << "" << QStringList{};
+            << QStringList{"x.jpg"} << "" << QStringList{"a", "b"};
         QTest::newRow("not yet analyzed")
             << doc({"## x.jpg", "### AI Analysis", "*Not yet analyzed*", "### EXIF Metadata"}) << QStringList{"x.jpg"}
             << "-" << QStringList{};
@@ -161,7 +161,7 @@ private Q_SLOTS:
                     "### AI Analysis", "**Model**: m", "second", "### EXIF Metadata"})
             << QStringList{"x.jpg"} << "second" << QStringList{};
         QTest::newRow("next heading before any ### drops the description")
-            << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "text", "- t", "## y.jpg"})
+            << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "text", "- t", "## y.jpg", "### AI Analysis"})
             << QStringList{"x.jpg", "y.jpg"} << "" << QStringList{};
         QTest::newRow("description without model") << doc({"## x.jpg", "### AI Analysis", "text", "### EXIF Metadata"})
                                                    << QStringList{"x.jpg"} << "text" << QStringList{};
@@ -169,15 +169,19 @@ private Q_SLOTS:
             << doc({"## x.jpg", "### AI Analysis", "text"}) << QStringList{"x.jpg"} << "-" << QStringList{};
         QTest::newRow("no heading") << doc({"### AI Analysis", "**Model**: m", "text"}) << QStringList{} << ""
                                     << QStringList{};
-        QTest::newRow("CRLF keeps the carriage return in the name") << "## x.jpg\r\n### AI Analysis\r\n"
-                                                                    << QStringList{"x.jpg\r"} << "-" << QStringList{};
+        QTest::newRow("CR LF and lone CR end lines")
+            << "## x.jpg\r\n### AI Analysis\r**Model**: m\r\ntext\r### EXIF Metadata\r\n"
+            << QStringList{"x.jpg"} << "text" << QStringList{};
+        QTest::newRow("a section of its own is no entry") << "## Notes\nA note.\n## x.jpg\n### AI Analysis\n"
+                                                          << QStringList{"x.jpg"} << "-" << QStringList{};
         QTest::newRow("parent folder name") << "## ../x.jpg\n### AI Analysis\n**Model**: m\ntext\n### EXIF Metadata"
                                             << QStringList{} << "" << QStringList{};
         QTest::newRow("nested name") << "## a/b.jpg\n" << QStringList{} << "" << QStringList{};
         QTest::newRow("empty name") << "## \n" << QStringList{} << "" << QStringList{};
         QTest::newRow("dot") << "## .\n" << QStringList{} << "" << QStringList{};
         QTest::newRow("line separator stays in the name")
-            << QString("## a\u2028b.jpg\n") << QStringList{QString("a\u2028b.jpg")} << "-" << QStringList{};
+            << QString("## a\u2028b.jpg\n### AI Analysis\n") << QStringList{QString("a\u2028b.jpg")} << "-"
+            << QStringList{};
     }
     void readingRules()
     {
@@ -267,7 +271,7 @@ private Q_SLOTS:
         // Nothing here may crash or hang.
         QString many;
         for (int i = 0; i < 100'000; ++i)
-            many += QStringLiteral("## %1.jpg\n").arg(i);
+            many += QStringLiteral("## %1.jpg\n### AI Analysis\n").arg(i);
         QCOMPARE(MarkdownService::parseMarkdown(many, folder).imageEntries.size(), 100'000);
         const QString longLine = "## x.jpg\n### AI Analysis\n" + QString(10'000'000, 'a') + "\n### EXIF Metadata";
         QCOMPARE(MarkdownService::parseMarkdown(longLine, folder)

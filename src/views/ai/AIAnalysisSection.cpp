@@ -7,8 +7,10 @@
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,7 +87,10 @@ void AIAnalysisSection::buildAnalysis(QWidget *box, const AnalysisResult &analys
     auto *description = new QVBoxLayout;
     description->setSpacing(6);
     description->addWidget(heading(QStringLiteral("Description"), box));
-    m_description = label(analysis.description, Style::TextRole::body, false, box);
+    // A label lays out all of its text at once: a long answer is shown in
+    // part, and whole in a viewer that lays out only what is on screen.
+    const QString shown = shownDescription(analysis.description);
+    m_description = label(shown, Style::TextRole::body, false, box);
     m_description->setObjectName(QStringLiteral("analysisDescription"));
     m_description->setWordWrap(true);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -93,6 +98,14 @@ void AIAnalysisSection::buildAnalysis(QWidget *box, const AnalysisResult &analys
     m_description->setMinimumWidth(1);
     m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     description->addWidget(m_description);
+    if (shown != analysis.description) {
+        m_showAll = new QPushButton(QStringLiteral("Show All"), box);
+        m_showAll->setObjectName(QStringLiteral("showFullDescription"));
+        m_showAll->setAutoDefault(false);
+        connect(m_showAll, &QPushButton::clicked, this,
+                [this, text = analysis.description] { showFullDescription(text); });
+        description->addWidget(m_showAll, 0, Qt::AlignLeft);
+    }
     content->addLayout(description);
 
     if (!analysis.tags.isEmpty()) {
@@ -156,6 +169,73 @@ void AIAnalysisSection::buildInvitation(QWidget *box)
     m_button->setAutoDefault(false);
     m_button->setDefault(false);
     content->addWidget(m_button, 0, Qt::AlignHCenter);
+}
+
+QString AIAnalysisSection::shownDescription(const QString &description)
+{
+    qsizetype end = std::min(description.size(), kShownDescriptionLength);
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (description.at(i) == QLatin1Char('\n') && ++lines > kShownDescriptionLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == description.size())
+        return description;
+    // Never half of a surrogate pair.
+    if (end > 0 && description.at(end - 1).isHighSurrogate())
+        --end;
+    return description.left(end) + QChar(0x2026);
+}
+
+QString AIAnalysisSection::viewerText(const QString &description)
+{
+    QString text;
+    text.reserve(description.size() + description.size() / kViewerLineLength + 1);
+    qsizetype lineStart = 0;
+    qsizetype lastSpace = -1;
+    for (qsizetype i = 0; i < description.size(); ++i) {
+        const QChar c = description.at(i);
+        text += c;
+        if (c == QLatin1Char('\n')) {
+            lineStart = text.size();
+            lastSpace = -1;
+            continue;
+        }
+        if (c.isSpace())
+            lastSpace = text.size();
+        if (text.size() - lineStart < kViewerLineLength)
+            continue;
+        // Break after the line's last space, else within the word (never
+        // inside a surrogate pair).
+        qsizetype at = lastSpace > lineStart ? lastSpace : text.size();
+        if (at == text.size() && c.isHighSurrogate())
+            --at;
+        text.insert(at, QLatin1Char('\n'));
+        lineStart = at + 1;
+        lastSpace = -1;
+    }
+    return text;
+}
+
+void AIAnalysisSection::showFullDescription(const QString &description)
+{
+    auto *viewer = new QDialog(this);
+    viewer->setObjectName(QStringLiteral("descriptionViewer"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("Description"));
+    auto *layout = new QVBoxLayout(viewer);
+    auto *text = new QPlainTextEdit(viewer);
+    text->setReadOnly(true);
+    text->setPlainText(viewerText(description));
+    layout->addWidget(text);
+    auto *close = new QPushButton(QStringLiteral("Close"), viewer);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, viewer, &QDialog::close);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    viewer->resize(640, 480);
+    viewer->show();
 }
 
 QString AIAnalysisSection::timestampText(const QDateTime &timestamp)

@@ -14,4 +14,9 @@ public:
     explicit TagsView(const QStringList &tags, QWidget *parent = nullptr);
 
     QList<TagChip *> chips() const;
+
+    // The most chips shown, and the longest text of one; a last chip counts
+    // the keywords left out.
+    static constexpr qsizetype kShownTags = 60;
+    static constexpr qsizetype kShownTagLength = 1000;
 };

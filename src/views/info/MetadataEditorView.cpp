@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 MetadataEditorView::MetadataEditorView(const QString &filePath, QWidget *parent) : QDialog(parent)
@@ -101,12 +102,19 @@ MetadataEditorView::MetadataEditorView(const QString &filePath, QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, m_editor, &IndexFileEditor::saveFile);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_settingText)
-            m_editor->setContent(m_text->toPlainText());
+        if (m_settingText)
+            return;
+        // The blocks' own text: toPlainText() would turn no-break spaces
+        // into spaces and line separators into line feeds.
+        QStringList lines;
+        lines.reserve(m_text->document()->blockCount());
+        for (QTextBlock block = m_text->document()->begin(); block.isValid(); block = block.next())
+            lines.append(block.text());
+        m_editor->setEditorLines(lines);
     });
     connect(m_editor, &IndexFileEditor::loaded, this, [this] {
         m_settingText = true;
-        m_text->setPlainText(m_editor->content());
+        m_text->setPlainText(m_editor->editorText());
         m_settingText = false;
         m_text->setFocus();
     });

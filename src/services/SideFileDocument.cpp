@@ -1,0 +1,213 @@
+#include "services/SideFileDocument.h"
+
+#include "services/MarkdownService.h"
+
+#include <QDir>
+
+namespace {
+struct Line
+{
+    qsizetype start = 0;
+    qsizetype contentEnd = 0; // where the line end begins
+    qsizetype end = 0;        // after the line end
+};
+
+// Lines end at CR LF, a lone CR or LF; a line end at the very end of the
+// text starts no further line.
+QList<Line> splitLines(const QString &text)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        const qsizetype contentEnd = i;
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        lines.append({start, contentEnd, i + 1});
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append({start, size, size});
+    return lines;
+}
+
+bool isProgramSubsection(const QString &trimmedLine)
+{
+    if (!trimmedLine.startsWith(QLatin1String("### ")))
+        return false;
+    const QString name = MarkdownService::trimSpaces(trimmedLine.mid(4));
+    return name == QLatin1String("AI Analysis") || name == QLatin1String("EXIF Metadata") ||
+           name == QLatin1String("File Information");
+}
+
+bool endsWithLineEnd(const QString &text)
+{
+    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
+}
+} // namespace
+
+SideFileDocument SideFileDocument::fresh(const QDateTime &lastUpdated)
+{
+    SideFileDocument document;
+    document.metadata.lastUpdated = lastUpdated;
+    document.blocks = {{Block::Kind::text, QStringLiteral("# Image Metadata\n\n"), {}},
+                       {Block::Kind::date, QStringLiteral("\n"), {}},
+                       {Block::Kind::text, QStringLiteral("\n---\n\n"), {}}};
+    document.headingStart = document.blocks.size();
+    return document;
+}
+
+SideFileDocument SideFileDocument::parse(const QString &text, const QString &folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (text.trimmed().isEmpty())
+        return fresh(now);
+
+    SideFileDocument document;
+    document.metadata.lastUpdated = now;
+    const QList<Line> lines = splitLines(text);
+    const qsizetype count = lines.size();
+    if (!lines.isEmpty() && lines.first().end > lines.first().contentEnd)
+        document.lineEnd = text.mid(lines.first().contentEnd, lines.first().end - lines.first().contentEnd);
+
+    QStringList trimmed;
+    trimmed.reserve(count);
+    for (const Line &line : lines)
+        trimmed.append(MarkdownService::trimSpaces(text.mid(line.start, line.contentEnd - line.start)));
+    auto isHeading = [&trimmed](qsizetype i) { return trimmed.at(i).startsWith(QLatin1String("## ")); };
+
+    // The document's date: the last "Last updated:" line that reads.
+    for (const QString &line : std::as_const(trimmed)) {
+        if (!line.startsWith(QLatin1String("Last updated:")))
+            continue;
+        QString value = line;
+        value.remove(QStringLiteral("Last updated:"));
+        if (const auto date = MarkdownService::parseDate(MarkdownService::trimSpaces(value)))
+            document.metadata.lastUpdated = *date;
+    }
+
+    auto addText = [&](qsizetype from, qsizetype to) {
+        if (from >= to)
+            return;
+        const QString piece = text.mid(lines.at(from).start, lines.at(to - 1).end - lines.at(from).start);
+        if (!document.blocks.isEmpty() && document.blocks.last().kind == Block::Kind::text)
+            document.blocks.last().text += piece;
+        else
+            document.blocks.append({Block::Kind::text, piece, {}});
+    };
+
+    qsizetype first = 0;
+    while (first < count && !isHeading(first))
+        ++first;
+    qsizetype dateLine = 0;
+    while (dateLine < first && !trimmed.at(dateLine).startsWith(QLatin1String("Last updated:")))
+        ++dateLine;
+    if (dateLine < first) {
+        addText(0, dateLine);
+        const Line &line = lines.at(dateLine);
+        document.blocks.append({Block::Kind::date, text.mid(line.contentEnd, line.end - line.contentEnd), {}});
+        addText(dateLine + 1, first);
+    } else {
+        addText(0, first);
+    }
+    document.headingStart = document.blocks.size();
+
+    QHash<QString, qsizetype> entryBlocks;
+    for (qsizetype heading = first; heading < count;) {
+        qsizetype next = heading + 1;
+        while (next < count && !isHeading(next))
+            ++next;
+        const QString name = MarkdownService::trimSpaces(trimmed.at(heading).mid(3));
+        qsizetype content = heading + 1;
+        while (content < next && trimmed.at(content).isEmpty())
+            ++content;
+        if (!MarkdownService::isEntryName(name) || content == next || !isProgramSubsection(trimmed.at(content))) {
+            addText(heading, next);
+            heading = next;
+            continue;
+        }
+        qsizetype end = next;
+        for (qsizetype i = content; i < next; ++i) {
+            if (trimmed.at(i) == QLatin1String("---")) {
+                end = i + 1;
+                if (end < next && trimmed.at(end).isEmpty())
+                    ++end;
+                break;
+            }
+        }
+        QStringList body;
+        body.reserve(end - heading - 1);
+        for (qsizetype i = heading + 1; i < end; ++i)
+            body.append(text.mid(lines.at(i).start, lines.at(i).contentEnd - lines.at(i).start));
+        const QString path = QDir(folder).filePath(name);
+        // A later section of the same image replaces an earlier one.
+        if (const auto earlier = entryBlocks.constFind(path); earlier != entryBlocks.cend())
+            document.blocks[*earlier] = Block{};
+        entryBlocks.insert(path, document.blocks.size());
+        document.blocks.append({Block::Kind::entry, {}, path});
+        document.metadata.imageEntries.insert(path, MarkdownService::readEntry(name, body, next == count, now));
+        addText(end, next);
+        heading = next;
+    }
+    return document;
+}
+
+void SideFileDocument::setEntry(const QString &path, const ImageEntry &entry)
+{
+    const bool known = metadata.imageEntries.contains(path);
+    metadata.imageEntries.insert(path, entry);
+    if (known)
+        return;
+    const QString name = MarkdownService::sortName(path);
+    auto precedes = [&](const Block &block) {
+        const QString other = MarkdownService::sortName(block.path);
+        return other != name ? other < name : block.path < path;
+    };
+    qsizetype after = -1;
+    qsizetype firstEntry = -1;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (blocks.at(i).kind != Block::Kind::entry)
+            continue;
+        if (firstEntry < 0)
+            firstEntry = i;
+        if (precedes(blocks.at(i)))
+            after = i;
+    }
+    const qsizetype at = after >= 0 ? after + 1 : firstEntry >= 0 ? firstEntry : headingStart;
+    // A section begins on a line of its own.
+    if (at > 0) {
+        Block &before = blocks[at - 1];
+        if (before.kind == Block::Kind::date && before.text.isEmpty())
+            before.text = lineEnd;
+        else if (before.kind == Block::Kind::text && !before.text.isEmpty() && !endsWithLineEnd(before.text))
+            before.text += lineEnd;
+    }
+    blocks.insert(at, Block{Block::Kind::entry, {}, path});
+}
+
+QString
+SideFileDocument::render(const std::function<QString(const QString &path, const ImageEntry &entry)> &sectionFor) const
+{
+    QString result;
+    for (const Block &block : blocks) {
+        switch (block.kind) {
+        case Block::Kind::text:
+            result += block.text;
+            break;
+        case Block::Kind::date:
+            result += QStringLiteral("Last updated: ") + MarkdownService::formatDate(metadata.lastUpdated) + block.text;
+            break;
+        case Block::Kind::entry: {
+            QString section = sectionFor(block.path, metadata.imageEntries.value(block.path));
+            if (lineEnd != QLatin1String("\n"))
+                section.replace(QLatin1Char('\n'), lineEnd);
+            result += section;
+            break;
+        }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,185 @@
+#include "services/MarkdownService.h"
+
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+AnalysisResult answer(const QString &description, const QStringList &tags)
+{
+    return AnalysisResult{description, tags, QStringLiteral("llava:7b"), QDateTime(QDate(2026, 3, 14), QTime(9, 26))};
+}
+
+bool save(MarkdownService &service, const QString &image, const AnalysisResult &result)
+{
+    return service.saveAnalysis(image, result, std::nullopt, FileItem(image)).result().ok();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+} // namespace
+
+// What "index.md" keeps across the program's saves: the analyses stored in a
+// file whatever its line ends, every analysis exactly as written, and the
+// text people add by hand.
+class IndexMdKeepingTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    // A side file saved by an editor with CR LF (or old Mac CR) line ends
+    // still holds its analyses, and a save for another photo keeps them and
+    // the file's own line ends.
+    void foreignLineEndsKeepStoredAnalyses_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("lone CR") << QByteArray("\r");
+    }
+    void foreignLineEndsKeepStoredAnalyses()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QTemporaryDir dir;
+        const QString a = TestFiles::createFile(dir.filePath("a.jpg"), "aaaa");
+        const QString b = TestFiles::createFile(dir.filePath("b.jpg"), "bb");
+        const QString side = dir.filePath("index.md");
+        MarkdownService service;
+        QVERIFY(save(service, a, answer("A red barn.", {"barn", "red"})));
+        QByteArray converted = TestFiles::readAll(side);
+        converted.replace("\n", lineEnd);
+        put(side, converted);
+
+        const auto stored = service.getAnalysis(a).result();
+        QVERIFY(stored.ok());
+        QVERIFY(stored.value);
+        QCOMPARE(stored.value->description, QStringLiteral("A red barn."));
+        QCOMPARE(stored.value->tags, (QStringList{"barn", "red"}));
+
+        QVERIFY(save(service, b, answer("A blue door.", {"door"})));
+        const QByteArray after = TestFiles::readAll(side);
+        QVERIFY(service.hasAnalysis(a).result());
+        QCOMPARE(service.getAnalysis(a).result().value->description, QStringLiteral("A red barn."));
+        QCOMPARE(service.getAnalysis(b).result().value->tags, QStringList{"door"});
+        // a's section stands as it was; the file keeps one kind of line end.
+        const QByteArray aSection = converted.mid(converted.indexOf("## a.jpg"));
+        QVERIFY2(after.contains(aSection), after.constData());
+        QCOMPARE(after.count(lineEnd), after.count(lineEnd.right(1)));
+    }
+
+    // Text that is not one of the entries the program writes stays byte for
+    // byte where it was, through new entries, replaced entries, and again on
+    // the following save.
+    void handWrittenTextStaysInPlace()
+    {
+        QTemporaryDir dir;
+        const QString a = TestFiles::createFile(dir.filePath("a.jpg"), "a");
+        const QString b = TestFiles::createFile(dir.filePath("b.jpg"), "b");
+        const QString c = TestFiles::createFile(dir.filePath("c.jpg"), "c");
+        const QString side = dir.filePath("index.md");
+        MarkdownService service;
+        QVERIFY(save(service, a, answer("First a.", {"a"})));
+        QVERIFY(save(service, c, answer("First c.", {"c"})));
+        QString text = QString::fromUtf8(TestFiles::readAll(side));
+
+        const QString top = "Shoot of 3 March, Lisbon.  \n\n";
+        const QString belowHeader = "Notes before the photos:\n- keep the blue ones\n\n";
+        const QString afterA = "My note on a: *favourite*\n### Later\nprint it\n\n";
+        const QString notes = "## Notes\n\nCall the client.\n**Bold** line\n- a list\n## \n";
+        text.prepend(top);
+        text.insert(text.indexOf("## a.jpg"), belowHeader);
+        text.insert(text.indexOf("## c.jpg"), afterA);
+        text += notes;
+        put(side, text.toUtf8());
+
+        QVERIFY(save(service, b, answer("New b.", {"b"})));
+        QVERIFY(save(service, a, answer("Second a.", {"a2"})));
+        QVERIFY(save(service, c, answer("Second c.", {"c2"})));
+        const QString after = QString::fromUtf8(TestFiles::readAll(side));
+        for (const QString &piece : {top, belowHeader, afterA, notes})
+            QVERIFY2(after.contains(piece), qPrintable(after));
+        QVERIFY(after.startsWith(top + "# Image Metadata\n"));
+        const QList<qsizetype> order{after.indexOf(belowHeader), after.indexOf("## a.jpg"), after.indexOf("## b.jpg"),
+                                     after.indexOf(afterA),      after.indexOf("## c.jpg"), after.indexOf(notes)};
+        QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(after));
+        QCOMPARE(after.count("## a.jpg"), 1);
+        QCOMPARE(service.getAnalysis(a).result().value->description, QStringLiteral("Second a."));
+        QCOMPARE(service.getAnalysis(c).result().value->tags, QStringList{"c2"});
+        // A "## Notes" section is no image of the folder.
+        const auto folder = service.loadFolderMetadata(dir.path()).result();
+        QCOMPARE(folder.value->imageEntries.size(), 3);
+    }
+
+    // A file a person began without the program's header gets its entries
+    // after the text, which stays as it was.
+    void sideFileWithoutHeaderKeepsItsText()
+    {
+        QTemporaryDir dir;
+        const QString a = TestFiles::createFile(dir.filePath("a.jpg"), "a");
+        const QString side = dir.filePath("index.md");
+        put(side, "Only my own words, no line end");
+        MarkdownService service;
+        QVERIFY(save(service, a, answer("A.", {})));
+        const QString after = QString::fromUtf8(TestFiles::readAll(side));
+        QVERIFY2(after.startsWith("Only my own words, no line end\n## a.jpg\n"), qPrintable(after));
+        QCOMPARE(service.getAnalysis(a).result().value->description, QStringLiteral("A."));
+    }
+
+    // Every analysis the program writes reads back equal.
+    void analysesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("plain") << "A red barn in a field." << QStringList{"barn", "red"};
+        QTest::newRow("only tags") << "" << QStringList{"sunset", "beach", "palm trees"};
+        QTest::newRow("only description") << "Nothing to tag." << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("multi-line with blank lines")
+            << "First line.\n\n  Indented line.  \n\nLast line." << QStringList{"x"};
+        QTest::newRow("leading and trailing white space") << "  \n padded \t\n" << QStringList{"y"};
+        QTest::newRow("structure-like lines")
+            << "# Heading\n## b.jpg\n### EXIF Metadata\n- not a tag\n**Model**: forged\n*Not yet analyzed*\n---\n"
+               "Last updated: Jan 1, 2000 at 1:00 AM\n\\escaped\\"
+            << QStringList{"z"};
+        QTest::newRow("tags-like lines") << "Tags: a, b\nKeywords: c" << QStringList{"Tags: d", "e"};
+        QTest::newRow("carriage returns") << "one\r\ntwo\rthree\r" << QStringList{"t"};
+        QTest::newRow("unicode") << QString("Zürich \u00A0caf\u00E9\u2028東京 📷\u2029end")
+                                 << QStringList{QString("caf\u00E9"), QString("東京"), QString("📷")};
+        QTest::newRow("awkward tags") << "Tags below."
+                                      << QStringList{" spaced ", "", "\\back\\", "- dash", "two\nlines", "#hash"};
+    }
+    void analysesReadBackAsWritten()
+    {
+        QFETCH(QString, description);
+        QFETCH(QStringList, tags);
+        const AnalysisResult written = answer(description, tags);
+        FolderMetadata metadata;
+        metadata.lastUpdated = QDateTime(QDate(2026, 3, 14), QTime(10, 0));
+        metadata.imageEntries.insert("/photos/a.jpg", ImageEntry{written, std::nullopt, {}, {}});
+        metadata.imageEntries.insert("/photos/b.jpg", ImageEntry{answer("Other.", {"o"}), std::nullopt, {}, {}});
+        const QString text = MarkdownService::generateMarkdown(metadata, [](const QString &) { return FileItem(); });
+        const FolderMetadata back = MarkdownService::parseMarkdown(text, "/photos");
+        QCOMPARE(back.imageEntries.size(), 2);
+        const std::optional<AnalysisResult> read = back.imageEntries.value("/photos/a.jpg").analysis;
+        QVERIFY2(read, qPrintable(text));
+        QCOMPARE(read->description, written.description);
+        QCOMPARE(read->tags, written.tags);
+        QCOMPARE(read->model, written.model);
+        QCOMPARE(read->timestamp, written.timestamp);
+        QCOMPARE(back.imageEntries.value("/photos/b.jpg").analysis, answer("Other.", {"o"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexMdKeepingTest)
+#include "tst_indexmdkeeping.moc"
