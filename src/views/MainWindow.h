@@ -24,12 +24,14 @@ public:
 
     MainWindow(AppState &appState, MainView::PaneFactory paneFactory, MainView::PreviewFactory previewFactory = {},
                LayerFactories layerFactories = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     MainView *mainView() const { return m_mainView; }
     // The sheets and overlays over the detail column.
     MainLayerHost *layerHost() const { return m_layerHost; }
 
-    // Shows the Settings window, creating it on first use.
+    // Shows the Settings window, creating it on first use. It is a window of
+    // its own (no parent), owned by this one.
     void showSettings();
     SettingsWindow *settingsWindow() const { return m_settingsWindow; }
     MainMenuBar *menus() const { return m_menus; }

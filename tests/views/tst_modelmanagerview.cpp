@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -231,6 +232,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.isLoading());
         QVERIFY(!view.errorAlert());
         QVERIFY(downloadButton(QStringLiteral("llava:13b")));
+    }
+
+    // A server streams many progress lines a second: each one updates the
+    // model's row where it stands, and no row of the sheet is built anew.
+    void progressUpdatesTheRowInPlace()
+    {
+        m_peer->script("/api/tags", Answer::json(200, tags({{"mistral:7b", 4'000'000'000}})));
+        ModelManagerView &view = shownView();
+        Answer stream = Answer::json(200, {});
+        stream.lines = {progressLine(100, 1000), progressLine(456, 1000), R"({"status":"success"})"};
+        // Both fractions arrive; the end waits until the rows were compared.
+        stream.holdAfter = 2;
+        m_peer->script("/api/pull", stream);
+
+        downloadButton(QStringLiteral("llava:13b"))->click();
+        QPointer<QWidget> available = row("availableModelRow", QStringLiteral("llava:13b"));
+        QPointer<QWidget> neighbour = row("availableModelRow", QStringLiteral("bakllava:latest"));
+        QPointer<QWidget> installed = row("installedModelRow", QStringLiteral("mistral:7b"));
+        QVERIFY(available && neighbour && installed);
+        QCOMPARE(percent(QStringLiteral("llava:13b")), QStringLiteral("0%"));
+
+        QTRY_COMPARE(percent(QStringLiteral("llava:13b")), QStringLiteral("45%"));
+        QTest::qWait(0); // lets any deferred deletion of replaced rows happen
+        QVERIFY(available && neighbour && installed);
+        QCOMPARE(row("availableModelRow", QStringLiteral("llava:13b")), available.data());
+        auto *bar = available->findChild<QProgressBar *>(QStringLiteral("downloadProgress"));
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), bar->minimum() + (bar->maximum() - bar->minimum()) * 456 / 1000);
+
+        // The end still reloads the list and offers the download again.
+        m_peer->releaseHeldStreams();
+        QTRY_VERIFY(view.downloadProgress().isEmpty());
+        QTRY_VERIFY(!view.isLoading());
+        QTRY_VERIFY(downloadButton(QStringLiteral("llava:13b")));
     }
 
     void failedDownloadsAlertAndOfferDownloadAgain_data()

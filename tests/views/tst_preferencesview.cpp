@@ -59,7 +59,8 @@ private Q_SLOTS:
     {
         AppState appState;
         PreferencesView view(appState);
-        QCOMPARE(view.size(), QSize(500, 600));
+        QCOMPARE(view.height(), 600);
+        QCOMPARE(view.width(), qMax(500, view.tabs()->tabBar()->sizeHint().width()));
         QCOMPARE(view.tabs()->tabText(0), QStringLiteral("General"));
         QCOMPARE(view.tabs()->tabText(1), QStringLiteral("Appearance"));
         QCOMPARE(view.tabs()->tabText(2), QStringLiteral("Behavior"));

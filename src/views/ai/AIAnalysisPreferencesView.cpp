@@ -98,7 +98,9 @@ QGroupBox *section(const QString &title, QWidget *parent, int spacing)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Top only: an item aligned left gets no more than its size hint, which
+    // cuts a wrapped note short.
+    layout->setAlignment(Qt::AlignTop);
     return box;
 }
 
@@ -186,7 +188,9 @@ void AIAnalysisPreferencesView::build()
 
     // LLM Provider
     auto *providerBox = section(QStringLiteral("LLM Provider"), content, 12);
+    // The group boxes' style sheet leaves nested rows without spacing.
     auto *pickerRow = new QHBoxLayout;
+    pickerRow->setSpacing(8);
     auto *pickerLabel = new QLabel(QStringLiteral("Provider"), providerBox);
     pickerLabel->setFont(Style::font(Style::TextRole::body));
     m_providerPicker = new QComboBox(providerBox);
@@ -290,6 +294,7 @@ void AIAnalysisPreferencesView::build()
     // Vision Models
     auto *modelsBox = section(QStringLiteral("Vision Models"), content, 12);
     auto *modelRow = new QHBoxLayout;
+    modelRow->setSpacing(8);
     auto *modelLabel = new QLabel(QStringLiteral("Selected Model"), modelsBox);
     modelLabel->setFont(Style::font(Style::TextRole::body));
     m_modelPicker = new QComboBox(modelsBox);

@@ -33,6 +33,12 @@ constexpr int kMargin = 16;
 // widening the fixed-size sheet.
 constexpr int kNameWidth = 340;
 
+// The download bar counts in thousandths.
+int barValue(double fraction)
+{
+    return static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000);
+}
+
 QString sizeText(qint64 bytes)
 {
     return ByteCountFormat::format(bytes);
@@ -227,7 +233,7 @@ void ModelManagerView::downloadModel(const QString &name)
         if (!m_downloadProgress.contains(name))
             return;
         m_downloadProgress.insert(name, fraction);
-        rebuild();
+        showProgress(name, fraction);
     };
     continueOn(
         m_service.pullModel(name, this, progress), this,
@@ -307,8 +313,20 @@ void ModelManagerView::addDivider(QVBoxLayout *layout, int spaceAround)
     layout->addSpacing(spaceAround);
 }
 
+void ModelManagerView::showProgress(const QString &name, double fraction)
+{
+    const ProgressParts parts = m_progressParts.value(name);
+    if (!parts.bar || !parts.percent) {
+        rebuild();
+        return;
+    }
+    parts.bar->setValue(barValue(fraction));
+    parts.percent->setText(percentText(fraction));
+}
+
 void ModelManagerView::rebuild()
 {
+    m_progressParts.clear();
     m_stack->setCurrentIndex(m_isLoading ? 0 : 1);
     auto *scroll = static_cast<QScrollArea *>(m_stack->widget(1));
     const int scrolled = scroll->verticalScrollBar() ? scroll->verticalScrollBar()->value() : 0;
@@ -501,7 +519,7 @@ QWidget *ModelManagerView::availableRow(const AvailableVisionModel &model, bool 
         auto *bar = new QProgressBar;
         bar->setObjectName(QStringLiteral("downloadProgress"));
         bar->setRange(0, 1000);
-        bar->setValue(static_cast<int>(std::clamp(*progress, 0.0, 1.0) * 1000));
+        bar->setValue(barValue(*progress));
         bar->setTextVisible(false);
         bar->setFixedWidth(100);
         bar->setMaximumHeight(8);
@@ -510,6 +528,7 @@ QWidget *ModelManagerView::availableRow(const AvailableVisionModel &model, bool 
         percent->setObjectName(QStringLiteral("downloadPercent"));
         setTextColor(percent, Style::color(Style::ColorRole::secondary));
         sizeLine->addWidget(percent);
+        m_progressParts.insert(model.name, {bar, percent});
     }
     sizeLine->addStretch();
     column->addLayout(sizeLine);

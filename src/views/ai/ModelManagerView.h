@@ -4,6 +4,7 @@
 #include "models/OllamaModel.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -12,7 +13,9 @@
 
 class AppState;
 class OllamaService;
+class QLabel;
 class QMessageBox;
+class QProgressBar;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -60,6 +63,9 @@ protected:
 private:
     void fail(const QString &message);
     void rebuild();
+    // Shows a new fraction in the model's row where it stands; a server
+    // sends many a second, so the rows are not built anew for each.
+    void showProgress(const QString &name, double fraction);
     QWidget *installedRow(const OllamaModel &model);
     QWidget *availableRow(const AvailableVisionModel &model, bool isInstalled, std::optional<double> progress);
     void addCaption(QVBoxLayout *layout, const QString &text, int spaceAbove);
@@ -72,6 +78,13 @@ private:
     std::optional<QString> m_errorMessage;
     QStackedWidget *m_stack = nullptr;
     QWidget *m_content = nullptr;
+    // The bar and percentage of each row whose download runs, by model name.
+    struct ProgressParts
+    {
+        QPointer<QProgressBar> bar;
+        QPointer<QLabel> percent;
+    };
+    QHash<QString, ProgressParts> m_progressParts;
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_deleteConfirmation;
 };

@@ -9,6 +9,7 @@
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/batch/MetadataFieldEditor.h"
+#include "views/batch/SectionDisclosure.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/SheetInputGuard.h"
@@ -409,7 +410,7 @@ void MetadataAdjustmentView::rebuildCategories()
         auto refresh = [this, name, category, chevron, badge, fields] {
             const bool open = m_model->isExpanded(name);
             setChevron(chevron, open);
-            fields->setVisible(open);
+            SectionDisclosure::setOpen(fields, open);
             const int count = m_model->editCount(category);
             badge->setVisible(count > 0);
             badge->setText(QString::number(count));
@@ -480,7 +481,7 @@ void MetadataAdjustmentView::updateState()
     const bool dateOpen = m_model->isExpanded(QStringLiteral("Date/Time"));
     setChevron(m_dateChevron, dateOpen);
     m_dateDot->setVisible(m_model->anyModeOn());
-    m_cards->setVisible(dateOpen);
+    SectionDisclosure::setOpen(m_cards, dateOpen);
     QColor accent = Style::color(Style::ColorRole::accent);
     accent.setAlphaF(0.5);
     for (auto it = m_cardWidgets.cbegin(); it != m_cardWidgets.cend(); ++it) {

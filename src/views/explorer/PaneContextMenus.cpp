@@ -1,6 +1,7 @@
 #include "views/explorer/PaneContextMenus.h"
 
 #include "views/explorer/ItemText.h"
+#include "views/style/LiteralText.h"
 #include "views/style/Symbols.h"
 
 #include "explorer/DisplayItemModel.h"
@@ -76,8 +77,8 @@ void PaneContextMenus::fillOpenWith(QMenu *menu, const QList<OpenWith::Applicati
 {
     for (qsizetype i = 0; i < qMin<qsizetype>(applications.size(), shownApplications); ++i) {
         const OpenWith::Application application = applications.at(i);
-        QAction *action =
-            menu->addAction(Style::symbolIcon(QStringLiteral("app")), ItemText::displayable(application.name));
+        QAction *action = menu->addAction(Style::symbolIcon(QStringLiteral("app")),
+                                          Style::literalText(ItemText::displayable(application.name)));
         QObject::connect(action, &QAction::triggered, menu, [open, application] { open(application); });
     }
     if (applications.size() > shownApplications) {

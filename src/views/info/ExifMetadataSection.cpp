@@ -6,6 +6,7 @@
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/LiteralText.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
@@ -31,7 +32,7 @@ QWidget *groupHeader(const QString &group, int count, bool expanded, QWidget *pa
     header->setAutoRaise(true);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    header->setText(group + QStringLiteral("  (") + QString::number(count) + QLatin1Char(')'));
+    header->setText(Style::literalText(group) + QStringLiteral("  (") + QString::number(count) + QLatin1Char(')'));
     header->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
     QObject::connect(header, &QToolButton::clicked, header, [toggled, expanded] { toggled(!expanded); });
     return header;

@@ -5,6 +5,7 @@
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
+#include "views/style/LiteralText.h"
 #include "views/style/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -105,6 +106,7 @@ MetadataEditorSheet::MetadataEditorSheet(FileInfoModel &infoModel, ExifToolServi
     errorLayout->setSpacing(8);
     auto *errorTitleRow = new QHBoxLayout;
     auto *warning = new QLabel(m_errorBox);
+    warning->setObjectName(QStringLiteral("saveErrorSymbol"));
     warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     errorTitleRow->addWidget(warning);
     QLabel *errorTitle =
@@ -203,7 +205,8 @@ void MetadataEditorSheet::rebuildRows()
         header->setAutoRaise(true);
         header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-        header->setText(group.group + QStringLiteral("  (") + QString::number(group.items.size()) + QLatin1Char(')'));
+        header->setText(Style::literalText(group.group) + QStringLiteral("  (") + QString::number(group.items.size()) +
+                        QLatin1Char(')'));
         header->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
         const QString name = group.group;
         connect(header, &QToolButton::clicked, this, [this, name, expanded] {
@@ -235,6 +238,7 @@ void MetadataEditorSheet::rebuildRows()
             line->addStretch(1);
             if (row.isReadOnly) {
                 auto *badge = new RoundedBox(RoundedBox::Fill::badge, 4, rowWidget);
+                badge->setObjectName(QStringLiteral("readOnlyBadge"));
                 auto *badgeLayout = new QHBoxLayout(badge);
                 badgeLayout->setContentsMargins(6, 2, 6, 2);
                 badgeLayout->addWidget(

@@ -37,12 +37,26 @@ ModalOverlay::ModalOverlay(QWidget *content, QSize fixedSize, bool dismissOnTap,
     content->setAutoFillBackground(true);
     scroll->setWidget(content);
     frameLayout->addWidget(scroll);
+    // Content sized by its own hint (the progress card) grows as it goes:
+    // the error list and the Done button appear at the end of a run.
+    content->installEventFilter(this);
     placeFrame();
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && m_fixedSize.isEmpty() && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &ModalOverlay::placeFrame, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ModalOverlay::placeFrame()
 {
-    const QSize wanted = m_fixedSize.isEmpty() ? m_content->sizeHint() : m_fixedSize;
+    // A content's hint can be below its fixed width (the progress card's).
+    const QSize wanted =
+        m_fixedSize.isEmpty()
+            ? m_content->sizeHint().expandedTo(m_content->minimumSizeHint()).expandedTo(m_content->minimumSize())
+            : m_fixedSize;
     if (!m_fixedSize.isEmpty())
         m_content->setMinimumSize(m_fixedSize);
     const QSize room = (size() - QSize(2 * minimumMargin, 2 * minimumMargin)).expandedTo(QSize(1, 1));

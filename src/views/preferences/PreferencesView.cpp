@@ -10,13 +10,13 @@
 #include "views/preferences/TemplatePreferencesView.h"
 #include "views/style/Symbols.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("preferencesView"));
-    setFixedSize(fixedWidth, fixedHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);
@@ -33,4 +33,7 @@ PreferencesView::PreferencesView(AppState &appState, QWidget *parent) : QWidget(
     m_aiAnalysis->onManageModels = [this, &appState] { ModelManagerView::open(appState, window()); };
     m_tabs->addTab(m_aiAnalysis, Style::symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("AI Analysis"));
     layout->addWidget(m_tabs);
+    // 500 points wide unless the five tabs need more: none is cut off or
+    // scrolled out of view.
+    setFixedSize(qMax(fixedWidth, m_tabs->tabBar()->sizeHint().width()), fixedHeight);
 }

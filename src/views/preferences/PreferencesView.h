@@ -7,7 +7,8 @@ class AppState;
 class QTabWidget;
 
 // The content of the Settings window: a tab view of General, Appearance,
-// Behavior, Templates and AI Analysis, 500 by 600 points. The first three
+// Behavior, Templates and AI Analysis, 500 by 600 points (wider where the
+// tabs need it). The first three
 // store their values in the user defaults store as they change.
 class PreferencesView : public QWidget
 {

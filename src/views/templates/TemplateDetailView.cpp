@@ -6,6 +6,7 @@
 #include "views/batch/BatchSheetParts.h"
 #include "views/layers/NestedSheet.h"
 #include "views/layout/FlowLayout.h"
+#include "views/sidebar/ElidedLabel.h"
 #include "views/style/Symbols.h"
 #include "views/templates/ApplyTemplateView.h"
 #include "views/templates/TemplateManagerView.h"
@@ -194,8 +195,10 @@ QWidget *TemplateDetailView::buildFooter()
     auto *folderRow = new QHBoxLayout;
     folderRow->setSpacing(12);
     folderRow->addWidget(label(QStringLiteral("Output Folder"), Style::TextRole::body, Style::ColorRole::secondary));
-    m_folderName = label(QString());
-    m_folderName->setTextInteractionFlags(Qt::NoTextInteraction);
+    // One line, shortened in the middle: a long name never pushes the
+    // buttons out of the row.
+    m_folderName = new ElidedLabel(QString(), Qt::ElideMiddle);
+    m_folderName->setObjectName(QStringLiteral("outputFolderName"));
     folderRow->addWidget(m_folderName, 1);
     auto *choose = new QPushButton(QStringLiteral("Choose..."));
     choose->setToolTip(QStringLiteral("Select output folder for organized files"));

@@ -2,6 +2,7 @@
 #include "models/MetadataFieldCategory.h"
 #include "models/MetadataTimePreset.h"
 #include "models/ResizePreset.h"
+#include "views/style/LiteralText.h"
 #include "views/style/Symbols.h"
 #include "views/templates/TemplateEditorView.h"
 #include "views/templates/TemplateMetadataFieldEditor.h"
@@ -15,9 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSlider>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,20 @@ QVBoxLayout *captioned(const QString &caption, QWidget *field)
     return column;
 }
 
+// A whole number as the user's locale or plain digits write it; the empty
+// text is 0.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    qint64 value = QLocale().toLongLong(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toLongLong(trimmed, &ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
 QString percentText(double quality)
 {
     return QString::number(qint64(std::trunc(quality * 100))) + u'%';
@@ -84,7 +99,7 @@ QWidget *TemplateEditorView::buildResizeSection()
     presets->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(presets);
     for (const ResizePreset &preset : ResizePreset::presets()) {
-        menu->addAction(preset.name, this, [this, preset] {
+        menu->addAction(Style::literalText(preset.name), this, [this, preset] {
             m_state.applyResizePreset(preset.width, preset.height);
             m_maxWidth->setText(m_state.resizeMaxWidth);
             m_maxHeight->setText(m_state.resizeMaxHeight);
@@ -170,6 +185,7 @@ QWidget *TemplateEditorView::optionCard(const QString &title, bool initial, std:
                                         QWidget *content, QCheckBox **toggle)
 {
     *toggle = sectionSwitch(initial);
+    (*toggle)->setAccessibleName(title);
     const OptionCard card = TemplateWidgets::optionCard(title, QString(), *toggle, content);
     auto style = [card](bool on) { showOptionCardOn(card, on, Style::color(Style::ColorRole::accent)); };
     style(initial);
@@ -217,22 +233,35 @@ QWidget *TemplateEditorView::buildTimeOffsetControls()
     segments->addWidget(m_plus);
     segments->addWidget(m_minus);
     row->addLayout(segments);
-    auto amount = [&](QSpinBox *&box, qint64 value, const QString &unit, qint64 TemplateEditorState::*field) {
-        box = new QSpinBox;
-        box->setRange(-999999, 999999);
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        box->setFixedWidth(45);
-        box->setValue(int(value));
-        connect(box, &QSpinBox::valueChanged, this, [this, field](int v) { m_state.*field = v; });
+    // A plain whole-number field: no range, so large and negative offsets are
+    // kept as typed. Text that is no whole number leaves the value as it was
+    // and is put back when the field is left; an empty field means 0.
+    auto amount = [&](QLineEdit *&field, qint64 value, const QString &unit, const QString &name,
+                      qint64 TemplateEditorState::*member) {
+        field = new QLineEdit(QString::number(value));
+        field->setPlaceholderText(QStringLiteral("0"));
+        field->setAccessibleName(name);
+        field->setFixedWidth(45);
+        connect(field, &QLineEdit::textEdited, this, [this, member](const QString &text) {
+            if (const std::optional<qint64> number = wholeNumber(text))
+                m_state.*member = *number;
+        });
+        connect(field, &QLineEdit::editingFinished, this, [this, field, member] {
+            if (!wholeNumber(field->text()))
+                field->setText(QString::number(m_state.*member));
+        });
         auto *group = new QHBoxLayout;
         group->setSpacing(4);
-        group->addWidget(box);
+        group->addWidget(field);
         group->addWidget(label(unit, Style::TextRole::caption, Style::ColorRole::secondary));
         row->addLayout(group);
     };
-    amount(m_hours, m_state.metadataHours, QStringLiteral("h"), &TemplateEditorState::metadataHours);
-    amount(m_minutes, m_state.metadataMinutes, QStringLiteral("m"), &TemplateEditorState::metadataMinutes);
-    amount(m_seconds, m_state.metadataSeconds, QStringLiteral("s"), &TemplateEditorState::metadataSeconds);
+    amount(m_hours, m_state.metadataHours, QStringLiteral("h"), QStringLiteral("Hours"),
+           &TemplateEditorState::metadataHours);
+    amount(m_minutes, m_state.metadataMinutes, QStringLiteral("m"), QStringLiteral("Minutes"),
+           &TemplateEditorState::metadataMinutes);
+    amount(m_seconds, m_state.metadataSeconds, QStringLiteral("s"), QStringLiteral("Seconds"),
+           &TemplateEditorState::metadataSeconds);
     row->addStretch();
     column->addLayout(row);
 
@@ -242,14 +271,14 @@ QWidget *TemplateEditorView::buildTimeOffsetControls()
     for (int i = 0; i < 3; ++i) {
         const MetadataTimePreset preset = MetadataTimePreset::presets().at(i);
         auto *button = new QToolButton;
-        button->setText(preset.name);
+        button->setText(Style::literalText(preset.name));
         button->setFont(Style::font(Style::TextRole::caption));
         connect(button, &QToolButton::clicked, this, [this, preset] {
             m_state.applyTimePreset(preset.hours, preset.minutes, preset.seconds);
             (m_state.metadataDirection == TimeAdjustmentDirection::add ? m_plus : m_minus)->setChecked(true);
-            m_hours->setValue(int(m_state.metadataHours));
-            m_minutes->setValue(int(m_state.metadataMinutes));
-            m_seconds->setValue(int(m_state.metadataSeconds));
+            m_hours->setText(QString::number(m_state.metadataHours));
+            m_minutes->setText(QString::number(m_state.metadataMinutes));
+            m_seconds->setText(QString::number(m_state.metadataSeconds));
         });
         quick->addWidget(button);
     }
@@ -271,7 +300,7 @@ QWidget *TemplateEditorView::buildCategoryGroup(const MetadataFieldCategory &cat
     disclosure->setCheckable(true);
     disclosure->setArrowType(Qt::RightArrow);
     disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setText(category.name);
+    disclosure->setText(Style::literalText(category.name));
     disclosure->setFont(Style::font(Style::TextRole::body, QFont::Medium));
     header->addWidget(disclosure);
     QLabel *badge =
