@@ -57,10 +57,10 @@ QFuture<QString> ClaudeProvider::analyzeImage(const QString &imagePath, const QS
         if (response.status == 200) {
             if (!object)
                 throw LLMProviderError::invalidResponse();
-            const QJsonValue content = object->value(QStringLiteral("content"));
-            if (!content.isArray() || content.toArray().isEmpty() || !content.toArray().first().isObject())
+            const std::optional<QJsonObject> block = firstOfObjects(object->value(QStringLiteral("content")));
+            if (!block)
                 throw LLMProviderError::invalidResponse();
-            const QJsonValue text = content.toArray().first().toObject().value(QStringLiteral("text"));
+            const QJsonValue text = block->value(QStringLiteral("text"));
             if (!text.isString())
                 throw LLMProviderError::invalidResponse();
             return text.toString();

@@ -5,7 +5,10 @@
 #include "services/providers/LLMProviderError.h"
 #include "utilities/FutureChain.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 QFuture<bool> CloudProvider::isAvailable()
 {
@@ -86,6 +89,16 @@ QFuture<HttpResponse> CloudProvider::postImageRequest(const QString &imagePath, 
 QByteArray CloudProvider::compactJson(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QJsonObject> CloudProvider::firstOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    if (array.isEmpty() || !std::all_of(array.begin(), array.end(), [](const QJsonValue &v) { return v.isObject(); }))
+        return std::nullopt;
+    return array.first().toObject();
 }
 
 std::optional<QJsonObject> CloudProvider::jsonObject(const QByteArray &body)

@@ -61,6 +61,10 @@ protected:
     static QByteArray compactJson(const QJsonObject &object);
     // The answer's body as a JSON object; none when it is not one.
     static std::optional<QJsonObject> jsonObject(const QByteArray &body);
+    // The first element of a list of objects ("content", "choices",
+    // "candidates", "parts"); none when `value` is not a non-empty array whose
+    // every element is an object.
+    static std::optional<QJsonObject> firstOfObjects(const QJsonValue &value);
 
 private:
     QUrl m_baseURL;

@@ -56,18 +56,13 @@ QFuture<QString> GeminiProvider::analyzeImage(const QString &imagePath, const QS
     return sent.then(QtFuture::Launch::Sync, [key = *key](const HttpResponse &response) -> QString {
         const std::optional<QJsonObject> object = jsonObject(response.body);
         if (response.status == 200) {
-            auto firstObject = [](const QJsonValue &value) -> std::optional<QJsonObject> {
-                if (!value.isArray() || value.toArray().isEmpty() || !value.toArray().first().isObject())
-                    return std::nullopt;
-                return value.toArray().first().toObject();
-            };
             if (!object)
                 throw LLMProviderError::invalidResponse();
-            const std::optional<QJsonObject> candidate = firstObject(object->value(QStringLiteral("candidates")));
+            const std::optional<QJsonObject> candidate = firstOfObjects(object->value(QStringLiteral("candidates")));
             if (!candidate || !candidate->value(QStringLiteral("content")).isObject())
                 throw LLMProviderError::invalidResponse();
             const std::optional<QJsonObject> part =
-                firstObject(candidate->value(QStringLiteral("content")).toObject().value(QStringLiteral("parts")));
+                firstOfObjects(candidate->value(QStringLiteral("content")).toObject().value(QStringLiteral("parts")));
             if (!part || !part->value(QStringLiteral("text")).isString())
                 throw LLMProviderError::invalidResponse();
             return part->value(QStringLiteral("text")).toString();

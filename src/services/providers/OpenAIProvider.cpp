@@ -143,10 +143,11 @@ QFuture<QString> OpenAIProvider::analyzeImage(const QString &imagePath, const QS
     return sent.then(QtFuture::Launch::Sync, [key = *key, model](const HttpResponse &response) -> QString {
         const std::optional<QJsonObject> object = jsonObject(response.body);
         if (response.status == 200) {
-            const QJsonValue choices = object ? object->value(QStringLiteral("choices")) : QJsonValue();
-            if (!choices.isArray() || choices.toArray().isEmpty() || !choices.toArray().first().isObject())
+            const std::optional<QJsonObject> choice =
+                firstOfObjects(object ? object->value(QStringLiteral("choices")) : QJsonValue());
+            if (!choice)
                 throw LLMProviderError::invalidResponse();
-            const QJsonValue message = choices.toArray().first().toObject().value(QStringLiteral("message"));
+            const QJsonValue message = choice->value(QStringLiteral("message"));
             if (!message.isObject() || !message.toObject().value(QStringLiteral("content")).isString())
                 throw LLMProviderError::invalidResponse();
             return message.toObject().value(QStringLiteral("content")).toString();

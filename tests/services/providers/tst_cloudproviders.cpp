@@ -254,6 +254,8 @@ private Q_SLOTS:
         QTest::newRow("block without text")
             << 200 << QByteArray(R"({"content":[{"type":"image"}]})") << QStringLiteral("Invalid response from API");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringLiteral("Invalid response from API");
+        QTest::newRow("later block not an object") << 200 << QByteArray(R"({"content":[{"type":"text","text":"ok"},7]})")
+                                                   << QStringLiteral("Invalid response from API");
         QTest::newRow("nested authentication_error")
             << 401 << QByteArray(R"({"type":"error","error":{"type":"authentication_error","message":"bad"}})")
             << QStringLiteral("Invalid API key");
@@ -583,6 +585,18 @@ private Q_SLOTS:
         QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:9/v1beta/models/a%2Fb%3Fx%3D1%23y:generateContent"));
     }
 
+    // "choices" must hold objects only, like the other services' lists.
+    void openAIChoicesAreAllObjects()
+    {
+        FakeHttpPeer peer;
+        peer.script("/v1/chat/completions",
+                    Answer::json(200, R"({"choices":[{"message":{"content":"ok"}},null]})"));
+        auto provider = keyed<OpenAIProvider>(peer);
+        QFuture<QString> result = provider->analyzeImage(m_image, QStringLiteral("gpt-x"), QStringLiteral("p"));
+        QVERIFY(waitFor(result));
+        QCOMPARE(failureText(result), QStringLiteral("Invalid response from API"));
+    }
+
     void geminiErrors_data()
     {
         QTest::addColumn<int>("status");
@@ -603,6 +617,12 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"candidates":[]})") << QStringLiteral("Invalid response from API");
         QTest::newRow("parts without text") << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{}]}}]})")
                                             << QStringLiteral("Invalid response from API");
+        QTest::newRow("later candidate not an object")
+            << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"ok"}]}},"x"]})")
+            << QStringLiteral("Invalid response from API");
+        QTest::newRow("later part not an object")
+            << 200 << QByteArray(R"({"candidates":[{"content":{"parts":[{"text":"ok"},1]}}]})")
+            << QStringLiteral("Invalid response from API");
         QTest::newRow("key echoed") << 400
                                     << (R"({"error":{"message":"API key )" + kKey.toUtf8() +
                                         R"( not valid","status":"FAILED"}})")
