@@ -308,12 +308,13 @@ void PaneFileCommands::executePendingOperation(const PendingOperation &operation
     if (operation.onStart)
         operation.onStart();
     runTransfer(urls, operation.destination, operation.isMove, resolution, operation.onComplete,
-                operation.onIncomplete);
+                operation.onIncomplete, operation.logsFailure);
 }
 
 void PaneFileCommands::runTransfer(const QStringList &urls, const QString &destination, bool isMove,
                                    ConflictResolution resolution, std::function<void()> onComplete,
-                                   std::function<void(const QStringList &untransferred)> onIncomplete)
+                                   std::function<void(const QStringList &untransferred)> onIncomplete,
+                                   bool logsFailure)
 {
     if (!beginWork(isMove ? TransferActivity::Kind::move : TransferActivity::Kind::copy, int(urls.size()))) {
         if (onIncomplete)
@@ -328,7 +329,7 @@ void PaneFileCommands::runTransfer(const QStringList &urls, const QString &desti
         m_state.appState().fileOperationQueue().transfer(urls, destination, isMove, resolution,
                                                          reportProgress(activity, pane)),
         undo,
-        [self, undo, activity, pane, isMove, urls, onComplete = std::move(onComplete),
+        [self, undo, activity, pane, isMove, urls, logsFailure, onComplete = std::move(onComplete),
          onIncomplete = std::move(onIncomplete)](const FileSystemService::TransferResult &result) {
             activity->end(pane);
             // What was done is recorded even when the batch stopped
@@ -343,6 +344,9 @@ void PaneFileCommands::runTransfer(const QStringList &urls, const QString &desti
                         untransferred.append(url);
                 onIncomplete(untransferred);
             }
+            if (logsFailure && !result.ok() && !result.error->is(FileOperationError::operationCancelled))
+                QV_LOG_ERROR(QStringLiteral("Error during copy/move: ") + result.error->message,
+                             LogCategory::FileManager);
             if (!self)
                 return;
             if (result.ok()) {
@@ -403,10 +407,12 @@ void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
     };
     const QList<ConflictInfo> conflicts = m_state.appState().fileSystemService().detectConflicts(sources, folder);
     if (!conflicts.isEmpty()) {
-        presentConflicts(conflicts, PendingOperation{sources, folder, isMove, reload});
+        PendingOperation operation{sources, folder, isMove, reload};
+        operation.logsFailure = true;
+        presentConflicts(conflicts, operation);
         return;
     }
-    runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, reload);
+    runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, reload, {}, true);
 }
 
 void PaneFileCommands::duplicateItems(const QList<DisplayItem> &items)

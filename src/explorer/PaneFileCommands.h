@@ -97,10 +97,12 @@ public:
 
     // Copies or moves `urls` into `destination` with `resolution` off the UI
     // thread; records undo for what was done, reports a failure (except a
-    // cancellation), and runs `onComplete` after a complete success.
+    // cancellation), and runs `onComplete` after a complete success. With
+    // `logsFailure` the reported failure is also logged.
     void runTransfer(const QStringList &urls, const QString &destination, bool isMove, ConflictResolution resolution,
                      std::function<void()> onComplete,
-                     std::function<void(const QStringList &untransferred)> onIncomplete = {});
+                     std::function<void(const QStringList &untransferred)> onIncomplete = {},
+                     bool logsFailure = false);
 
     // The paths of `urls` that do not already lie directly in `folder`.
     static QStringList withoutSourcesIn(const QStringList &urls, const QString &folder);

@@ -2,7 +2,6 @@
 
 #include "platform/LogError.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -55,11 +54,9 @@ QList<Application> applicationsFor(const QString &path)
         g_list_free_full(apps, g_object_unref);
     }
     g_object_unref(info);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(result.begin(), result.end(), [&collator](const Application &a, const Application &b) {
-        return collator.compare(a.name, b.name) < 0;
-    });
+    // Plain, case-sensitive string order of the names: capitals first.
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Application &a, const Application &b) { return a.name < b.name; });
     return result;
 }
 

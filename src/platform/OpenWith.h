@@ -15,7 +15,7 @@ struct Application
     bool operator==(const Application &) const = default;
 };
 
-// The applications for the file's content type, sorted by name; empty when
+// The applications for the file's content type, in plain, case-sensitive order of their names; empty when
 // the file cannot be read or nothing is registered.
 QList<Application> applicationsFor(const QString &path);
 // Launches the registered application `id` with the file; false on failure.

@@ -194,9 +194,12 @@ void FileExplorerView::updateAnalysisAlerts()
         alert->setText(QStringLiteral("Override Existing Analysis?"));
         alert->setInformativeText(QStringLiteral("One or more selected images already have AI analysis. Do you want "
                                                  "to skip files with existing analysis or override all?"));
-        QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        QPushButton *skip = alert->addButton(QStringLiteral("Skip Existing"), QMessageBox::AcceptRole);
-        QPushButton *overrideAll = alert->addButton(QStringLiteral("Override All"), QMessageBox::DestructiveRole);
+        // One role for all three: the button box keeps buttons of one role
+        // in the order added, so no desktop moves "Override All" first. The
+        // default and Escape buttons are set below instead.
+        QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
+        QPushButton *skip = alert->addButton(QStringLiteral("Skip Existing"), QMessageBox::ActionRole);
+        QPushButton *overrideAll = alert->addButton(QStringLiteral("Override All"), QMessageBox::ActionRole);
         alert->setDefaultButton(skip);
         alert->setEscapeButton(cancel);
         connect(alert, &QMessageBox::buttonClicked, this, [&road, skip, overrideAll](QAbstractButton *button) {

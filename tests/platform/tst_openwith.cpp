@@ -58,8 +58,9 @@ private Q_SLOTS:
         QStringList names;
         for (const OpenWith::Application &app : apps)
             names.append(app.name);
-        // An entry whose program is gone is not offered.
-        QCOMPARE(names, (QStringList{"alpha editor", "Zeta Viewer"}));
+        // An entry whose program is gone is not offered. Plain, case-sensitive
+        // order: capitals come before small letters.
+        QCOMPARE(names, (QStringList{"Zeta Viewer", "alpha editor"}));
         QVERIFY(OpenWith::applicationsFor(m_data + "/files/missing.qvtest").isEmpty());
     }
 

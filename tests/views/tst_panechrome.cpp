@@ -10,6 +10,7 @@
 #include "views/explorer/PaneStatusBar.h"
 #include "views/explorer/PathBreadcrumb.h"
 #include "views/explorer/SelectionSummaryBar.h"
+#include "views/preview/BusySpinner.h"
 
 #include "platform/LogSink.h"
 #include "platform/NotificationHub.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -223,6 +225,27 @@ private Q_SLOTS:
             {FileItem(path + "/IMG_1.JPG"), FileItem(path + "/IMG_1.CR2")});
         QCOMPARE(pane->summaryBar().content().filesSelected, QStringLiteral("2 files selected"));
         QCOMPARE(pane->summaryBar().content().totalSize, QStringLiteral("3 KB"));
+    }
+
+    // While one file's facts are read, its title row shows a turning spinner
+    // (half the normal size, in a 12-point frame), gone once they are in.
+    void summarySpinnerWhileFactsAreRead()
+    {
+        const QString path = folder("spin", {"IMG_2.JPG"});
+        auto pane = makePane(PaneIdentifier::left, path);
+        m_appState->selectionState().setLeftPaneSelection({FileItem(path + "/IMG_2.JPG")});
+        QVERIFY(pane->summaryBar().isVisible());
+        pane->state().setSelectedFileMetadata(std::nullopt, true);
+        QVERIFY(pane->summaryBar().isShowingSpinner());
+        QVERIFY(pane->summaryBar().findChildren<QProgressBar *>().isEmpty());
+        auto *spinner = pane->summaryBar().findChild<BusySpinner *>();
+        QVERIFY(spinner);
+        QTRY_VERIFY(spinner->isSpinning());
+        QCOMPARE(spinner->size(), QSize(10, 10));
+        QCOMPARE(spinner->parentWidget()->size(), QSize(12, 12));
+        pane->state().setSelectedFileMetadata(std::nullopt, false);
+        QVERIFY(!pane->summaryBar().isShowingSpinner());
+        QVERIFY(!pane->summaryBar().findChild<BusySpinner *>());
     }
 
     void aSecondPasteAsksAndCtrlKKeepsBoth()

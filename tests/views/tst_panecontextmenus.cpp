@@ -98,6 +98,11 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(pane->contextMenus().backgroundMenu(pane.get()));
         QCOMPARE(texts(menu.get()), (QStringList{"New Folder", "-", "Paste", "-", "Select All", "-", "View", "Filter",
                                                  "-", "Refresh", "-"}));
+        // The closing divider is drawn too, not dropped as a trailing one.
+        menu->popup(pane->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QVERIFY(!menu->actionGeometry(menu->actions().last()).isEmpty());
+        menu->hide();
         QVERIFY(!entry(menu.get(), "Paste")->isEnabled());
         QVERIFY(!entry(menu.get(), "Select All")->isEnabled());
         QCOMPARE(texts(entry(menu.get(), "View")->menu()), (QStringList{"as Grid", "as List", "-", "Sort By"}));

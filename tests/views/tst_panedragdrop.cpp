@@ -7,9 +7,12 @@
 #include "views/FileExplorerView.h"
 #include "views/explorer/EmptyFolderView.h"
 #include "views/explorer/ExplorerGridView.h"
+#include "views/explorer/GridRubberBand.h"
 #include "views/explorer/PaneDragDrop.h"
 
+#include <QDrag>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QtTest>
 
 // Files dropped on a pane from a file manager or the other pane, and what a
@@ -117,6 +120,72 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::entryNames(from), QStringList{"IMG_1.JPG"});
         QCOMPARE(m_appState->undoService().undoStack().last().type,
                  UndoService::UndoableOperation::OperationType::move);
+    }
+
+    // A transfer that fails part-way is both shown and written to the log.
+    void aFailedDropIsShownAndLogged()
+    {
+        const QString from = TestFiles::createFolder(m_dir.filePath("from3"));
+        TestFiles::createFile(from + "/a.jpg", "x");
+        const QString to = TestFiles::createFolder(m_dir.filePath("to3"));
+        auto pane = makePane(PaneIdentifier::left, to);
+        QStringList alerts;
+        PaneFileCommands::Prompts prompts;
+        prompts.showError = [&alerts](const QString &message) { alerts.append(message); };
+        pane->fileCommands().setPrompts(prompts);
+        QList<LogRecord> records;
+        LogSink::setSink([&records](const LogRecord &record) { records.append(record); });
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(from + "/a.jpg"), QUrl::fromLocalFile(from + "/gone.jpg")});
+        QVERIFY(drop(&pane->emptyFolderView(), &data));
+        QTRY_COMPARE(alerts.size(), 1);
+        QTRY_VERIFY(!pane->fileCommands().isBusy());
+        LogSink::setSink([](const LogRecord &) {});
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().category, QStringLiteral("FileManager"));
+        QVERIFY2(records.first().line.endsWith(QStringLiteral(": Error during copy/move: ") + alerts.first()),
+                 qPrintable(records.first().line));
+        // What was copied before the failure stays.
+        QCOMPARE(TestFiles::entryNames(to), QStringList{"a.jpg"});
+    }
+
+    // A press on a cell followed by a move past the drag distance drags the
+    // item's file; the same gesture from empty space draws a rubber band.
+    void theDragGesture()
+    {
+        const QString from = TestFiles::createFolder(m_dir.filePath("gesture"));
+        for (const char *name : {"a.jpg", "b.jpg"})
+            TestFiles::createFile(from + "/" + name, "x");
+        auto pane = makePane(PaneIdentifier::left, from);
+        QTRY_COMPARE(pane->currentContent(), &pane->gridView());
+        ExplorerGridView &grid = pane->gridView();
+        QWidget *viewport = grid.viewport();
+        auto mouse = [viewport](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        const int distance = QApplication::startDragDistance();
+        const QPoint cell = grid.visualRect(grid.model()->index(0, 0)).center();
+        mouse(QEvent::MouseButtonPress, cell, Qt::LeftButton);
+        mouse(QEvent::MouseMove, cell + QPoint(distance / 2, 0), Qt::LeftButton);
+        QVERIFY(!viewport->findChild<QDrag *>()); // not yet past the distance
+        mouse(QEvent::MouseMove, cell + QPoint(distance + 4, 0), Qt::LeftButton);
+        // The offscreen platform ends the drag at once; the drag object stays.
+        auto *drag = viewport->findChild<QDrag *>();
+        QVERIFY(drag && drag->mimeData());
+        QCOMPARE(FileDragPayload::droppedPaths(*drag->mimeData()), QStringList{from + "/a.jpg"});
+        QVERIFY(!grid.rubberBand().isActive());
+        mouse(QEvent::MouseButtonRelease, cell + QPoint(distance + 4, 0), Qt::NoButton);
+
+        const QPoint empty(viewport->width() - 5, viewport->height() - 5);
+        QVERIFY(!grid.indexAt(empty).isValid());
+        delete drag;
+        mouse(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+        mouse(QEvent::MouseMove, empty - QPoint(40, 40), Qt::LeftButton);
+        QVERIFY(grid.rubberBand().isActive());
+        QVERIFY(!viewport->findChild<QDrag *>());
+        mouse(QEvent::MouseButtonRelease, empty - QPoint(40, 40), Qt::NoButton);
+        QVERIFY(!grid.rubberBand().isActive());
     }
 
     void aPaneWithoutAFolderRefusesDrops()

@@ -156,6 +156,9 @@ QMenu *PaneContextMenus::backgroundMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("backgroundMenu"));
+    // Without a folder the menu ends with the divider after "Refresh"; a
+    // collapsing menu would drop it as a trailing one.
+    menu->setSeparatorsCollapsible(false);
     PaneFileCommands &commands = m_commands;
     AppState &appState = m_state.appState();
     // While the pane's transfer runs, its commands that change files wait.

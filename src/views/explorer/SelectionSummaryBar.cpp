@@ -2,6 +2,7 @@
 
 #include "views/explorer/ItemText.h"
 #include "views/explorer/SummaryBadge.h"
+#include "views/preview/BusySpinner.h"
 #include "views/sidebar/ElidedLabel.h"
 #include "views/style/Labels.h"
 
@@ -10,11 +11,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int spinnerSize = 12;
+constexpr double spinnerScale = 0.5;
 constexpr double bulletOpacity = 0.5;
 } // namespace
 
@@ -74,13 +75,15 @@ void SelectionSummaryBar::buildOneFile()
         Style::label(QStringLiteral("\u2022"), Style::font(Style::TextRole::caption), bulletColor, m_body));
     title->addWidget(Style::label(m_content.size, Style::TextRole::caption, Style::ColorRole::secondary, m_body));
     if (m_state.isLoadingMetadata()) {
-        auto *spinner = new QProgressBar(m_body);
-        spinner->setObjectName(QStringLiteral("metadataSpinner"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(spinnerSize, spinnerSize);
-        title->addWidget(spinner);
-        m_spinner = spinner;
+        // A half-size spinner, centred in its own small frame.
+        auto *frame = new QWidget(m_body);
+        frame->setObjectName(QStringLiteral("metadataSpinner"));
+        frame->setFixedSize(spinnerSize, spinnerSize);
+        auto *centre = new QHBoxLayout(frame);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(new BusySpinner(spinnerScale, QColor(), frame), 0, Qt::AlignCenter);
+        title->addWidget(frame);
+        m_spinner = frame;
     }
     left->addLayout(title);
     if (m_state.selectedFileMetadata()) {
