@@ -2,7 +2,7 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneFileCommands.h"
 #include "platform/FileDragPayload.h"
-#include "views/AssembledWindow.h"
+#include "views/AssembledWindowTest.h"
 #include "views/FileExplorerView.h"
 #include "views/MainMenuBar.h"
 #include "views/MainView.h"
@@ -52,13 +52,6 @@ QStringList names(const QSet<FileItem> &files)
     return names(QList<FileItem>(files.cbegin(), files.cend()));
 }
 
-// Where a real key press goes: the focused widget of the active window.
-QWidget *keyTarget()
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        return focus;
-    return QApplication::activeWindow();
-}
 } // namespace
 
 // The window's file commands while file work runs, driven through the
@@ -69,13 +62,10 @@ QWidget *keyTarget()
 //
 // "Running" work is held by a task queued on the application's transfer
 // worker ahead of it; the worker runs one task at a time, in order.
-class WindowFileCommandsTest : public QObject
+class WindowFileCommandsTest : public AssembledWindowTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
-    std::unique_ptr<AssembledWindow> m_assembled;
     std::shared_ptr<QSemaphore> m_gate;
     QStringList m_errors;
 
@@ -85,37 +75,17 @@ private:
                                            [](const QString &file) { return file.toUtf8(); });
     }
 
-    MainWindow &window() const { return m_assembled->window(); }
     MainMenuBar &menus() const { return *window().menus(); }
     QAction *editItem(const char *text) const { return entry(menus().editMenu(), QString::fromLatin1(text)); }
     QAction *fileItem(const char *text) const { return entry(menus().fileMenu(), QString::fromLatin1(text)); }
 
-    FileExplorerView *pane(PaneIdentifier side) const
-    {
-        return qobject_cast<FileExplorerView *>(window().mainView()->pane(side));
-    }
-
     bool open(const QString &leftFolder, const QString &rightFolder)
     {
-        m_appState->navigationState().setLeftPanePath(leftFolder);
-        m_appState->navigationState().setRightPanePath(rightFolder);
-        m_assembled = std::make_unique<AssembledWindow>(*m_appState);
-        window().resize(1400, 800);
-        window().show();
-        window().activateWindow();
-        if (!QTest::qWaitForWindowActive(&window()))
-            return false;
-        for (PaneIdentifier side : {PaneIdentifier::left, PaneIdentifier::right}) {
-            FileExplorerView *shown = pane(side);
-            PaneFileCommands::Prompts prompts;
-            prompts.confirmDelete = [](int) { return true; };
-            prompts.askNewFolderName = [] { return std::optional<QString>(QStringLiteral("made")); };
-            prompts.showError = [this](const QString &message) { m_errors.append(message); };
-            shown->fileCommands().setPrompts(prompts);
-            if (!QTest::qWaitFor([shown] { return !shown->state().isLoading(); }))
-                return false;
-        }
-        return true;
+        PaneFileCommands::Prompts prompts;
+        prompts.confirmDelete = [](int) { return true; };
+        prompts.askNewFolderName = [] { return std::optional<QString>(QStringLiteral("made")); };
+        prompts.showError = [this](const QString &message) { m_errors.append(message); };
+        return showWindow(leftFolder, rightFolder, prompts);
     }
 
     // Clicks the cell of `name` in a pane (a plain click selects it alone
@@ -132,13 +102,6 @@ private:
         const QRect cell = grid.visualRect(shown->model().index(row));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, cell.center());
         QCOMPARE(m_appState->selectionState().activePane(), side);
-    }
-
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = keyTarget();
-        QVERIFY2(target, "no window takes the keys");
-        QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
     const DisplayItem &itemNamed(PaneIdentifier side, const QString &name)
@@ -184,23 +147,14 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::all);
-        m_appState->preferencesState().setLayoutMode(LayoutMode::dualExplorer);
-        m_appState->selectionState().setActivePane(PaneIdentifier::left);
+        makeAppState();
         m_errors.clear();
     }
 
     void cleanup()
     {
         release();
-        if (m_assembled)
-            window().hide();
-        m_assembled.reset();
-        m_appState->fileOperationQueue().waitForIdle();
-        m_appState->fileSystemService().waitForListings();
-        QCoreApplication::processEvents();
-        m_appState.reset();
+        closeWindowAndState();
         QVERIFY(m_dir.remove());
         m_dir.~QTemporaryDir();
         new (&m_dir) QTemporaryDir();

@@ -1,7 +1,6 @@
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneFileCommands.h"
 #include "explorer/PaneSelectionController.h"
-#include "views/AssembledWindow.h"
 #include "views/FileExplorerView.h"
 #include "views/MainToolbar.h"
 #include "views/MainView.h"
@@ -23,6 +22,7 @@
 #include "platform/LogSink.h"
 #include "state/AppState.h"
 #include "support/TestFiles.h"
+#include "views/AssembledWindowTest.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -42,14 +42,6 @@ QStringList selectedNames(const QSet<FileItem> &selection)
     return names;
 }
 
-// Where a real key press goes: the focused widget of the active window.
-QWidget *keyTarget()
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        return focus;
-    return QApplication::activeWindow();
-}
-
 bool isInside(const QWidget *widget, const QWidget *container)
 {
     return widget && container && (widget == container || container->isAncestorOf(widget));
@@ -59,13 +51,10 @@ bool isInside(const QWidget *widget, const QWidget *container)
 // The assembled main window driven as a user drives it: which widget holds
 // the keyboard, what window-wide keys reach, and what a pane shows and keeps
 // selected when its folder changes.
-class WindowFocusTest : public QObject
+class WindowFocusTest : public AssembledWindowTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
-    std::unique_ptr<AssembledWindow> m_assembled;
     int m_deleteOffers = 0;
 
     QString folder(const QString &name, const QStringList &entries)
@@ -86,49 +75,18 @@ private:
         return path;
     }
 
-    MainWindow &window() const { return m_assembled->window(); }
-
-    FileExplorerView *pane(PaneIdentifier side) const
-    {
-        return qobject_cast<FileExplorerView *>(window().mainView()->pane(side));
-    }
-
-    // Builds and shows the window with the left pane on `leftFolder`, waits
-    // until every shown pane has listed its folder, and counts the delete
-    // confirmations the panes would show instead of showing them.
+    // Shows the window with the left pane on `leftFolder`, counting the
+    // delete confirmations the panes would show instead of showing them.
     bool open(const QString &leftFolder, const QString &rightFolder = {})
     {
-        m_appState->navigationState().setLeftPanePath(leftFolder);
-        m_appState->navigationState().setRightPanePath(rightFolder);
-        m_assembled = std::make_unique<AssembledWindow>(*m_appState);
-        window().resize(1400, 800);
-        window().show();
-        window().activateWindow();
-        if (!QTest::qWaitForWindowActive(&window()))
+        PaneFileCommands::Prompts prompts;
+        prompts.confirmDelete = [this](int) {
+            ++m_deleteOffers;
             return false;
-        for (PaneIdentifier side : {PaneIdentifier::left, PaneIdentifier::right}) {
-            FileExplorerView *shown = pane(side);
-            if (!shown)
-                continue;
-            PaneFileCommands::Prompts prompts;
-            prompts.confirmDelete = [this](int) {
-                ++m_deleteOffers;
-                return false;
-            };
-            prompts.askNewFolderName = [] { return std::optional<QString>(); };
-            prompts.showError = [](const QString &) {};
-            shown->fileCommands().setPrompts(prompts);
-            if (!QTest::qWaitFor([shown] { return !shown->state().isLoading(); }))
-                return false;
-        }
-        return true;
-    }
-
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget *target = keyTarget();
-        QVERIFY2(target, "no window takes the keys");
-        QTest::keyClick(target, Qt::Key(key), modifiers);
+        };
+        prompts.askNewFolderName = [] { return std::optional<QString>(); };
+        prompts.showError = [](const QString &) {};
+        return showWindow(leftFolder, rightFolder, prompts);
     }
 
     // The left pane active with the keyboard and `count` files selected with Ctrl+A.
@@ -157,21 +115,11 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::all);
-        m_appState->preferencesState().setLayoutMode(LayoutMode::dualExplorer);
-        m_appState->selectionState().setActivePane(PaneIdentifier::left);
+        makeAppState();
         m_deleteOffers = 0;
     }
 
-    void cleanup()
-    {
-        if (m_assembled)
-            window().hide();
-        m_assembled.reset();
-        m_appState->fileSystemService().waitForListings();
-        m_appState.reset();
-    }
+    void cleanup() { closeWindowAndState(); }
 
     // Delete is the window's key for trashing the selection, but only while a
     // pane or the window itself holds the keyboard: a sheet's list or button,
@@ -311,6 +259,8 @@ private Q_SLOTS:
         } else if (layer == QLatin1String("quickLook")) {
             modal.setShowQuickLookPreview(true);
             QTRY_VERIFY(window().layerHost()->quickLookLayer());
+            // Quick Look takes the keys a moment after it appears.
+            QTRY_VERIFY(isInside(QApplication::focusWidget(), window().layerHost()->quickLookLayer()));
             press(Qt::Key_Escape);
             QTRY_VERIFY(!modal.showQuickLookPreview());
         } else if (layer == QLatin1String("progress")) {
