@@ -102,6 +102,8 @@ void benchRename(const QString &root)
     QElapsedTimer apply;
     apply.start();
     model.applyRenames();
+    while (model.isApplying()) // the moves end on a worker thread
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("rename apply: 10,000 renames with %lld undo records (the stack keeps %d): %.0f ms\n",
                 qlonglong(model.previews().size()), int(state.undoService().undoStack().size()),
                 apply.nsecsElapsed() / 1e6);

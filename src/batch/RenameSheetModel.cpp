@@ -13,7 +13,9 @@
 #include "utilities/ContinueOn.h"
 #include "utilities/Uuid.h"
 
+#include <QPointer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 RenameSheetModel::RenameSheetModel(AppState &appState, QObject *parent) : QObject(parent), m_appState(appState)
 {
@@ -216,22 +218,42 @@ void RenameSheetModel::applyRenames()
     m_error.reset();
     Q_EMIT changed();
 
-    const FileSystemService::RenameResult result = m_appState.fileSystemService().executeRenames(m_previews);
-    // One record per moved file, in rename order, also after a failure: those
-    // files do carry their new names, and the user must be able to undo them.
-    UndoService &undo = m_appState.undoService();
-    for (qsizetype i = 0; i < result.movedSources.size(); ++i) {
-        undo.record(UndoService::UndoableOperation::make(UndoService::UndoableOperation::OperationType::rename,
-                                                         {result.movedSources.at(i)},
-                                                         {result.movedDestinations.at(i)}));
-    }
-    if (result.error) {
-        m_error = result.error->message;
-        m_isApplying = false;
-        Q_EMIT changed();
-        return;
-    }
-    finishApply();
+    // The moves run off the UI thread and the click returns at once, so the
+    // sheet shows that it is busy and stays responsive; the outcome comes
+    // back on the UI thread. The undo records are kept even when the sheet
+    // has closed meanwhile: the files do carry their new names.
+    UndoService *undo = &m_appState.undoService();
+    QPointer<RenameSheetModel> self(this);
+    const QList<FileSystemService::RenamePreview> previews = m_previews;
+    continueOn(
+        QtConcurrent::run([previews] { return FileSystemService::executeRenames(previews); }), undo,
+        [undo, self](const FileSystemService::RenameResult &result) {
+            // One record per moved file, in rename order, also after a
+            // failure, so that the user can undo the files that did move.
+            for (qsizetype i = 0; i < result.movedSources.size(); ++i) {
+                undo->record(UndoService::UndoableOperation::make(UndoService::UndoableOperation::OperationType::rename,
+                                                                  {result.movedSources.at(i)},
+                                                                  {result.movedDestinations.at(i)}));
+            }
+            if (!self)
+                return;
+            if (result.error) {
+                self->failApply(result.error->message);
+                return;
+            }
+            self->finishApply();
+        },
+        [self](const FutureFailure &failure) {
+            if (self)
+                self->failApply(failure.text());
+        });
+}
+
+void RenameSheetModel::failApply(const QString &message)
+{
+    m_error = message;
+    m_isApplying = false;
+    Q_EMIT changed();
 }
 
 void RenameSheetModel::finishApply()

@@ -31,8 +31,10 @@ class PairingService;
 // of the selection or of the facts, so a keystroke only expands the pattern
 // and tests names.
 //
-// A rename run that fails part-way keeps the sheet open with the error and
-// records undo for the files it did move. Used on the UI thread only.
+// Applying returns at once: the moves run on a worker thread and their
+// outcome comes back on the UI thread. A rename run that fails part-way keeps
+// the sheet open with the error and records undo for the files it did move.
+// Used on the UI thread only.
 class RenameSheetModel : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ Q_SIGNALS:
 private:
     void loadNextMetadata(QList<FileItem> files, qsizetype index);
     void finishApply();
+    void failApply(const QString &message);
     void patternMaybeChanged(const QString &before);
     const QList<TemplateProcessor::FileInputs> &patternInputs();
 

@@ -10,9 +10,11 @@
 struct ResizeSettings
 {
     bool enabled = false;
-    std::optional<int> maxWidth;  // pixels; absent: no limit
-    std::optional<int> maxHeight; // pixels; absent: no limit
-    double quality = 0.85;        // JPEG (and HEIC) quality as a fraction of 1
+    // Pixels; absent: no limit. 64 bits wide, as the stored form allows: a
+    // typed size is kept whatever its magnitude.
+    std::optional<qint64> maxWidth;
+    std::optional<qint64> maxHeight;
+    double quality = 0.85; // JPEG (and HEIC) quality as a fraction of 1
     ImageFormat format = ImageFormat::original;
     // RAW files are not re-encoded: the template copies them unchanged.
     bool excludeRawFiles = true;

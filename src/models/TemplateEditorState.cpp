@@ -67,11 +67,11 @@ Template TemplateEditorState::save(const QUuid &id) const
     if (resizeEnabled) {
         ResizeSettings resize;
         resize.enabled = true;
-        auto size = [](const QString &text) -> std::optional<int> {
+        auto size = [](const QString &text) -> std::optional<qint64> {
             const std::optional<qint64> value = parseSize(text);
-            if (!value || *value < 1 || *value > std::numeric_limits<int>::max())
+            if (!value || *value < 1)
                 return std::nullopt;
-            return int(*value);
+            return value;
         };
         resize.maxWidth = size(resizeMaxWidth);
         resize.maxHeight = size(resizeMaxHeight);

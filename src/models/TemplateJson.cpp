@@ -14,8 +14,6 @@ namespace {
 
 // Stored dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kReferenceDateOffsetSeconds = 978307200;
-// Whole numbers beyond this cannot come through a JSON double unchanged.
-constexpr double kLargestExactInteger = 9007199254740992.0;
 
 double dateValue(const QDateTime &date)
 {
@@ -112,22 +110,25 @@ public:
             m_ok = false;
         return v.toDouble();
     }
-    qint64 integer(const char *key, double lowest, double highest)
+    // A whole number that fits 64 bits, read exactly (Qt keeps a written
+    // integer as one; going through a double would round it above 2^53).
+    qint64 integer(const char *key)
     {
         const double n = number(key);
-        if (!m_ok || n != std::trunc(n) || n < lowest || n > highest) {
+        const QJsonValue v = value(key);
+        const qint64 whole = v.toInteger(0);
+        if (!m_ok || n != std::trunc(n) || whole != v.toInteger(1)) {
             m_ok = false;
             return 0;
         }
-        return qint64(n);
+        return whole;
     }
-    std::optional<int> optionalInt(const char *key)
+    std::optional<qint64> optionalInteger(const char *key)
     {
         if (!present(key))
             return std::nullopt;
-        return int(integer(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return integer(key);
     }
-    qint64 largeInteger(const char *key) { return integer(key, -kLargestExactInteger, kLargestExactInteger); }
     QDateTime optionalDate(const char *key)
     {
         if (!present(key))
@@ -158,8 +159,8 @@ std::optional<ResizeSettings> decodeResize(const QJsonObject &object)
     Reader reader(object);
     ResizeSettings settings;
     settings.enabled = reader.flag("enabled");
-    settings.maxWidth = reader.optionalInt("maxWidth");
-    settings.maxHeight = reader.optionalInt("maxHeight");
+    settings.maxWidth = reader.optionalInteger("maxWidth");
+    settings.maxHeight = reader.optionalInteger("maxHeight");
     settings.quality = reader.number("quality");
     const std::optional<ImageFormat> format = imageFormatFromName(reader.text("format"));
     if (!format)
@@ -183,9 +184,9 @@ std::optional<MetadataAdjustmentSettings> decodeMetadata(const QJsonObject &obje
         settings.fieldEdits.insert(it.key(), it.value().toString());
     }
     settings.adjustTime = reader.flag("adjustTime");
-    settings.timeAdjustmentHours = reader.largeInteger("timeAdjustmentHours");
-    settings.timeAdjustmentMinutes = reader.largeInteger("timeAdjustmentMinutes");
-    settings.timeAdjustmentSeconds = reader.largeInteger("timeAdjustmentSeconds");
+    settings.timeAdjustmentHours = reader.integer("timeAdjustmentHours");
+    settings.timeAdjustmentMinutes = reader.integer("timeAdjustmentMinutes");
+    settings.timeAdjustmentSeconds = reader.integer("timeAdjustmentSeconds");
     const std::optional<TimeAdjustmentDirection> direction =
         timeAdjustmentDirectionFromName(reader.text("timeAdjustmentDirection"));
     if (!direction)

@@ -176,8 +176,9 @@ public:
     // Refuses the whole list with renameConflicts when any preview has a
     // conflict, and with unrepresentableName when a file's own name is not
     // valid UTF-8 (see FileNames); otherwise moves each file whose name changes, never
-    // replacing anything, and stops at the first failure.
-    RenameResult executeRenames(const QList<RenamePreview> &previews);
+    // replacing anything, and stops at the first failure. Touches no state of
+    // the service, so a worker thread may run it.
+    static RenameResult executeRenames(const QList<RenamePreview> &previews);
     // The conflict tests of one preview, for callers that build previews in
     // their own way: whether `newName` is a usable single file name, and
     // whether something other than the file itself sits at `newURL`.

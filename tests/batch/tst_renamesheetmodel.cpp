@@ -162,6 +162,7 @@ private Q_SLOTS:
         NotificationHub::instance().observe(QStringLiteral("refreshFileExplorers"), &observer,
                                             [&refreshes](const QVariant &) { ++refreshes; });
         model.applyRenames();
+        QTRY_VERIFY(!model.isApplying()); // the moves end on a worker thread
         QVERIFY(!model.error());
         const auto &stack = m_state->undoService().undoStack();
         QCOMPARE(stack.size(), 3);
@@ -190,6 +191,7 @@ private Q_SLOTS:
         model.setUseCustomPattern(true);
         model.setCustomPattern(QStringLiteral("n{counter}"));
         model.applyRenames();
+        QTRY_VERIFY(!model.isApplying()); // the moves end on a worker thread
         QCOMPARE(m_state->undoService().undoStack().size(), 50);
         QCOMPARE(m_state->undoService().undoStack().first().destinationURLs, QStringList{path("n011.jpg")});
         QVERIFY(m_state->undoService().redoStack().isEmpty());
@@ -205,6 +207,7 @@ private Q_SLOTS:
         RenameSheetModel model(*m_state);
         model.generatePreviews();
         model.applyRenames();
+        QTRY_VERIFY(!model.isApplying()); // the moves end on a worker thread
         QCOMPARE(m_state->undoService().undoStack().size(), 0);
         QCOMPARE(m_state->undoService().redoStack().size(), redo);
         QVERIFY(!m_state->modalState().activeModal());
@@ -227,6 +230,7 @@ private Q_SLOTS:
         NotificationHub::instance().observe(QStringLiteral("refreshFileExplorers"), &observer,
                                             [&refreshes](const QVariant &) { ++refreshes; });
         model.applyRenames();
+        QTRY_VERIFY(!model.isApplying()); // the moves end on a worker thread
         QVERIFY(model.error());
         QVERIFY(model.error()->contains(QStringLiteral("3.jpg")));
         QVERIFY(!model.isApplying());

@@ -14,6 +14,7 @@
 #include "views/batch/RenameView.h"
 #include "views/batch/ResizeView.h"
 #include "views/layers/LayerFactories.h"
+#include "views/sidebar/ElidedLabel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,6 +33,10 @@ namespace {
 bool showsText(QWidget *root, const QString &text)
 {
     for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && label->text() == text)
+            return true;
+    }
+    for (ElidedLabel *label : root->findChildren<ElidedLabel *>()) {
         if (label->isVisibleTo(root) && label->text() == text)
             return true;
     }

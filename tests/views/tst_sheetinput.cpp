@@ -401,7 +401,6 @@ private Q_SLOTS:
         QTest::newRow("metadata time") << "metadata" << "QTimeEdit";
         QTest::newRow("template format") << "template" << "QComboBox";
         QTest::newRow("template quality") << "template" << "QSlider";
-        QTest::newRow("template hours") << "template" << "QSpinBox";
     }
     void wheelOverValueControls()
     {

@@ -30,6 +30,7 @@ BatchFooter::BatchFooter(const QString &actionText, QWidget *parent) : QWidget(p
     status->addLayout(m_statusRow);
     status->addWidget(m_currentFile);
     status->addWidget(m_note);
+    m_statusColumn = status;
     bottom->addLayout(status);
     bottom->addStretch();
     m_progress = new ProgressLine;
@@ -37,6 +38,11 @@ BatchFooter::BatchFooter(const QString &actionText, QWidget *parent) : QWidget(p
     bottom->addWidget(m_progress);
     m_action = BatchSheetParts::prominentButton(actionText);
     bottom->addWidget(m_action);
+}
+
+void BatchFooter::addNoteLines(QWidget *lines)
+{
+    m_statusColumn->addWidget(lines);
 }
 
 void BatchFooter::addStatusTag(QLabel *tag)

@@ -5,6 +5,7 @@
 class FileBatchRun;
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class ProgressLine;
@@ -25,6 +26,9 @@ public:
     QPushButton *actionButton() const { return m_action; }
     // Adds `tag` after the status line, on the same row.
     void addStatusTag(QLabel *tag);
+    // Adds `lines` under the note, for a sheet whose note needs more than
+    // one font.
+    void addNoteLines(QWidget *lines);
 
     // A run has `done` of `total` files behind it and works on `currentFile`.
     void showRun(const FileBatchRun &run);
@@ -33,6 +37,7 @@ public:
 
 private:
     QHBoxLayout *m_statusRow = nullptr;
+    QVBoxLayout *m_statusColumn = nullptr;
     QLabel *m_statusText = nullptr;
     QLabel *m_currentFile = nullptr;
     QLabel *m_note = nullptr;

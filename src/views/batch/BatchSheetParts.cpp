@@ -18,6 +18,16 @@ using namespace TemplateWidgets;
 
 namespace BatchSheetParts {
 
+void markDestructive(QPushButton *button)
+{
+    // A destructive action reads as such by its red title.
+    button->setProperty("destructive", true);
+    QPalette palette = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, red());
+    button->setPalette(palette);
+}
+
 Header header(const QString &title)
 {
     Header result;
@@ -33,6 +43,7 @@ Header header(const QString &title)
     row->addLayout(texts);
     row->addStretch();
     result.stopButton = new QPushButton(QStringLiteral("Stop"));
+    markDestructive(result.stopButton);
     result.stopButton->hide();
     row->addWidget(result.stopButton);
     auto *close = new QToolButton;
@@ -80,19 +91,23 @@ QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExt
     return pane;
 }
 
-QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QString &text, QLabel **textLabel)
+QWidget *banner(const QString &symbolName, const QColor &symbolColour, const QString &text, QLabel **textLabel,
+                const BannerLook &look)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("batchBanner"));
     QColor fill = symbolColour;
     fill.setAlphaF(0.1);
-    box->setStyleSheet(
-        QStringLiteral("QFrame#batchBanner { background: %1; border-radius: 8px; }").arg(fill.name(QColor::HexArgb)));
+    box->setStyleSheet(QStringLiteral("QFrame#batchBanner { background: %1; border-radius: %2px; }")
+                           .arg(fill.name(QColor::HexArgb))
+                           .arg(look.radius));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
-    row->addWidget(symbol(symbolName, 16, symbolColour));
-    QLabel *message = label(text);
+    row->setContentsMargins(look.padding, look.padding, look.padding, look.padding);
+    row->setSpacing(look.spacing);
+    const int symbolSize =
+        look.symbolRole < 0 ? 16 : QFontMetrics(Style::font(Style::TextRole(look.symbolRole))).height();
+    row->addWidget(symbol(symbolName, symbolSize, symbolColour));
+    QLabel *message = look.textRole < 0 ? label(text) : label(text, Style::TextRole(look.textRole));
     message->setWordWrap(true);
     row->addWidget(message, 1);
     if (textLabel)

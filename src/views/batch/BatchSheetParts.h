@@ -31,6 +31,9 @@ struct Header
 };
 Header header(const QString &title);
 
+// Gives a button the destructive role: a red title ("Stop").
+void markDestructive(QPushButton *button);
+
 // The sheet's keys, active anywhere inside `sheet`: Ctrl+Return (and
 // Ctrl+Enter on the keypad) call `confirm`, Escape calls `escape`. Each
 // callback checks for itself whether its action is offered.
@@ -42,8 +45,20 @@ void addShortcuts(QWidget *sheet, std::function<void()> confirm, std::function<v
 QWidget *fileListPane(const QString &title, int minimumWidth, QWidget *headerExtra, BatchFileListModel *files,
                       BatchFileListView **list);
 
+// The shape of a banner: each sheet gives its banners their own corner,
+// padding, gap and type sizes. The defaults are the rename sheet's.
+struct BannerLook
+{
+    int radius = 8;
+    int padding = 12;
+    int spacing = 10;
+    int symbolRole = -1; // a Style::TextRole whose line height sizes the symbol; -1: 16 px
+    int textRole = -1;   // a Style::TextRole for the text; -1: body
+};
+
 // A rounded banner of `colour` at 10 % behind a symbol and a text.
-QWidget *banner(const QString &symbol, const QColor &symbolColour, const QString &text, QLabel **textLabel = nullptr);
+QWidget *banner(const QString &symbol, const QColor &symbolColour, const QString &text, QLabel **textLabel = nullptr,
+                const BannerLook &look = {});
 // A prominent button (the bordered-prominent style): accent-filled, but not a
 // default button, so plain Return does not press it.
 QPushButton *prominentButton(const QString &text);

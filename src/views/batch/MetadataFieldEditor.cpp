@@ -1,6 +1,7 @@
 #include "views/batch/MetadataFieldEditor.h"
 
 #include "services/ExifDateText.h"
+#include "views/sidebar/ElidedLabel.h"
 #include "views/style/Symbols.h"
 #include "views/templates/DateTimePopover.h"
 #include "views/templates/TemplateWidgets.h"
@@ -18,18 +19,32 @@ MetadataFieldEditor::MetadataFieldEditor(const MetadataField &field, const QStri
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    // The label and the sample's current value stand on one baseline: both
+    // sit at the row's bottom, the smaller text raised by the difference of
+    // the two fonts' descents.
     auto *labelRow = new QHBoxLayout;
-    labelRow->addWidget(TemplateWidgets::label(field.label, Style::font(Style::TextRole::subheadline, QFont::Medium),
-                                               Style::ColorRole::primary));
+    QLabel *title = TemplateWidgets::label(field.label, Style::font(Style::TextRole::subheadline, QFont::Medium),
+                                           Style::ColorRole::primary);
+    labelRow->addWidget(title, 0, Qt::AlignBottom);
     labelRow->addStretch();
     if (currentValue && !currentValue->isEmpty()) {
-        QLabel *current = TemplateWidgets::label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
-        // One line, cut in the middle; the whole value in the tooltip.
+        // One line at the width the row leaves, cut in the middle; the whole
+        // value in the tooltip.
         QString oneLine = *currentValue;
         oneLine.replace(u'\n', u' ');
-        current->setText(current->fontMetrics().elidedText(oneLine, Qt::ElideMiddle, 220));
+        auto *current = new ElidedLabel(oneLine, Qt::ElideMiddle);
+        current->setFont(Style::font(Style::TextRole::caption));
+        QPalette palette = current->palette();
+        palette.setColor(QPalette::WindowText, Style::color(Style::ColorRole::tertiary));
+        current->setPalette(palette);
         current->setToolTip(*currentValue);
-        labelRow->addWidget(current);
+        current->setFixedHeight(current->fontMetrics().height());
+        auto *raised = new QVBoxLayout;
+        raised->setContentsMargins(0, 0, 0,
+                                   std::max(0, title->fontMetrics().descent() - current->fontMetrics().descent()));
+        raised->addWidget(current);
+        labelRow->addLayout(raised, 1);
+        labelRow->setAlignment(raised, Qt::AlignBottom);
     }
     column->addLayout(labelRow);
     auto *editRow = new QHBoxLayout;

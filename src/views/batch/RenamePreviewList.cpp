@@ -36,10 +36,19 @@ QVariant RenamePreviewListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_previews.size())
         return {};
     const auto &preview = m_previews.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return preview.newName == preview.original.name
-                   ? preview.original.name
-                   : preview.original.name + QStringLiteral(" → ") + preview.newName;
+    // Why the new name cannot be used at all (too long, a slash...); empty
+    // for a usable name, and for a mere clash with another file.
+    const QString &reason = preview.conflictReason;
+    if (role == Qt::ToolTipRole)
+        return reason.isEmpty() ? QVariant() : QVariant(reason);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        QString text = preview.newName == preview.original.name
+                           ? preview.original.name
+                           : preview.original.name + QStringLiteral(" → ") + preview.newName;
+        if (role == Qt::AccessibleTextRole && !reason.isEmpty())
+            text += QStringLiteral(". ") + reason;
+        return text;
+    }
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "utilities/ContinueOn.h"
 #include "views/batch/BatchSheetParts.h"
 #include "views/batch/ProgressLine.h"
+#include "views/info/LineClampLabel.h"
 #include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
 #include "views/templates/TemplateWidgets.h"
@@ -238,9 +239,16 @@ void ApplyTemplateView::updateRow(int index)
     }
     texts->addWidget(name);
     if (preview.newFileName) {
-        QWidget *arrow = symbolLabel(QStringLiteral("arrow.right"), *preview.newFileName, Style::TextRole::caption,
-                                     Style::ColorRole::blue, 4);
-        texts->addWidget(arrow);
+        // The arrow in the primary colour, the new name in blue.
+        auto *renamed = new QHBoxLayout;
+        renamed->setSpacing(4);
+        const QFont caption = Style::font(Style::TextRole::caption);
+        QLabel *arrow = symbol(QStringLiteral("arrow.right"), QFontMetrics(caption).height(),
+                               Style::color(Style::ColorRole::primary));
+        arrow->setObjectName(QStringLiteral("newNameArrow"));
+        renamed->addWidget(arrow);
+        renamed->addWidget(label(*preview.newFileName, caption, Style::ColorRole::blue), 1);
+        texts->addLayout(renamed);
     }
     if (status.state == State::failed) {
         QLabel *message = label(status.message, Style::TextRole::caption, Style::ColorRole::primary);
@@ -393,10 +401,13 @@ void ApplyTemplateView::showCompletion()
     done->addWidget(capabilityLabels(m_template, true));
     done->addStretch();
     column->addLayout(done);
-    QLabel *output =
-        label(QStringLiteral("Output: ") + m_outputFolder, Style::TextRole::caption, Style::ColorRole::secondary);
+    auto *output = new LineClampLabel(QStringLiteral("Output: ") + m_outputFolder, 2);
+    output->setObjectName(QStringLiteral("outputPath"));
+    output->setFont(Style::font(Style::TextRole::caption));
+    QPalette outputPalette = output->palette();
+    outputPalette.setColor(QPalette::WindowText, Style::color(Style::ColorRole::secondary));
+    output->setPalette(outputPalette);
     output->setAlignment(Qt::AlignHCenter);
-    output->setWordWrap(true);
     column->addWidget(output);
     column->addStretch();
     m_middle->addWidget(m_completion);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ElidedLabel;
 class AppState;
 class QLabel;
 class QPushButton;
@@ -57,7 +58,7 @@ private:
     std::function<void()> m_onEdit;
     QString m_outputFolder;
     QLabel *m_countLine = nullptr;
-    QLabel *m_folderName = nullptr;
+    ElidedLabel *m_folderName = nullptr;
     QPushButton *m_resetFolder = nullptr;
     QPushButton *m_apply = nullptr;
 };

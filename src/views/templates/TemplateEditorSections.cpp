@@ -145,6 +145,8 @@ QWidget *TemplateEditorView::buildResizeSection()
     qualityRow->addStretch();
     m_qualityText =
         label(percentText(m_state.resizeQuality), Style::TextRole::subheadline, Style::ColorRole::secondary);
+    // Digits of one width, so the text does not jitter as the slider moves.
+    m_qualityText->setFont(monospaced(Style::TextRole::subheadline));
     qualityRow->addWidget(m_qualityText);
     qualityBlock->addLayout(qualityRow);
     // 0.10 to 1.00 in steps of 0.05: slider positions 2 to 20.
@@ -187,7 +189,9 @@ QWidget *TemplateEditorView::optionCard(const QString &title, bool initial, std:
     *toggle = sectionSwitch(initial);
     (*toggle)->setAccessibleName(title);
     const OptionCard card = TemplateWidgets::optionCard(title, QString(), *toggle, content);
-    auto style = [card](bool on) { showOptionCardOn(card, on, Style::color(Style::ColorRole::accent)); };
+    QColor accent = Style::color(Style::ColorRole::accent);
+    accent.setAlphaF(0.5);
+    auto style = [card, accent](bool on) { showOptionCardOn(card, on, accent); };
     style(initial);
     connect(*toggle, &QCheckBox::toggled, this, [this, setFlag, style](bool on) {
         setFlag(on);
@@ -210,7 +214,7 @@ QWidget *TemplateEditorView::buildTimeOffsetControls()
 {
     auto *controls = new QWidget;
     auto *column = new QVBoxLayout(controls);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);

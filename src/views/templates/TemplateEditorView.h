@@ -14,7 +14,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
-class QSpinBox;
 class QToolButton;
 class QWidget;
 
@@ -83,8 +82,8 @@ private:
     QCheckBox *m_specificToggle = nullptr;
     QToolButton *m_plus = nullptr;
     QToolButton *m_minus = nullptr;
-    QSpinBox *m_hours = nullptr;
-    QSpinBox *m_minutes = nullptr;
-    QSpinBox *m_seconds = nullptr;
+    QLineEdit *m_hours = nullptr;
+    QLineEdit *m_minutes = nullptr;
+    QLineEdit *m_seconds = nullptr;
     QMap<QString, QLabel *> m_categoryBadges;
 };

@@ -89,11 +89,20 @@ OptionCard optionCard(const QString &title, const QString &description, QCheckBo
     header->addLayout(texts, 1);
     header->addWidget(toggle);
     column->addLayout(header);
+    // Below the title: a divider inset 12 at both ends, then the content
+    // with 12 on every side.
     card.body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(card.body);
-    bodyColumn->setContentsMargins(12, 0, 12, 12);
-    bodyColumn->addWidget(divider());
-    bodyColumn->addWidget(content);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    auto *dividerRow = new QHBoxLayout;
+    dividerRow->setContentsMargins(12, 0, 12, 0);
+    dividerRow->addWidget(divider());
+    bodyColumn->addLayout(dividerRow);
+    auto *contentBox = new QVBoxLayout;
+    contentBox->setContentsMargins(12, 12, 12, 12);
+    contentBox->addWidget(content);
+    bodyColumn->addLayout(contentBox);
     column->addWidget(card.body);
     return card;
 }

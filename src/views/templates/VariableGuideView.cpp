@@ -42,8 +42,11 @@ VariableGuideView::VariableGuideView(QWidget *parent) : QDialog(parent)
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(12);
-        column->addWidget(symbolLabel(variableCategoryIcon(category), variableCategoryRawValue(category),
-                                      Style::TextRole::title3, Style::ColorRole::primary));
+        QWidget *title = symbolLabel(variableCategoryIcon(category), variableCategoryRawValue(category),
+                                     Style::TextRole::title3, Style::ColorRole::primary);
+        for (QLabel *text : title->findChildren<QLabel *>())
+            text->setFont(Style::font(Style::TextRole::title3, QFont::DemiBold));
+        column->addWidget(title);
         for (TemplateVariable variable : variablesOfCategory(category)) {
             auto *row = new QHBoxLayout;
             row->setContentsMargins(0, 4, 0, 4);
