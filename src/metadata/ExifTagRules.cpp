@@ -16,13 +16,13 @@ SplitKey splitKey(const QString &fullKey)
         ++start;
     const qsizetype colon = fullKey.indexOf(QLatin1Char(':'), start);
     if (colon < 0 || colon + 1 >= fullKey.size())
-        return {otherGroup, fullKey};
-    return {fullKey.mid(start, colon - start), fullKey.mid(colon + 1)};
+        return {otherGroup, fullKey, false};
+    return {fullKey.mid(start, colon - start), fullKey.mid(colon + 1), true};
 }
 
 QString fullKey(const SplitKey &split)
 {
-    if (split.group == otherGroup)
+    if (!split.hasGroup)
         return split.key;
     return split.group + QLatin1Char(':') + split.key;
 }

@@ -19,6 +19,8 @@ struct SplitKey
 {
     QString group;
     QString key; // the tag name shown as the label
+    // False for a key with no group part, filed under "Other" as read.
+    bool hasGroup = true;
     bool operator==(const SplitKey &) const = default;
 };
 
@@ -28,8 +30,9 @@ struct SplitKey
 // "Other" with the whole key as its label.
 SplitKey splitKey(const QString &fullKey);
 
-// The key that is written for an item: group ":" label, or for "Other" the
-// label alone (the key as read).
+// The key that is written for an item: group ":" label, or for a key that
+// had no group part the label alone (the key as read). A real group named
+// "Other" keeps its prefix.
 QString fullKey(const SplitKey &split);
 
 // A value as text: texts as they are; numbers in decimal (integers exactly,

@@ -51,6 +51,11 @@ private Q_SLOTS:
                                         << "Other"
                                         << "Make:"
                                         << "Make:";
+        // A real group of that name is a group like any other: its prefix stays.
+        QTest::newRow("group named Other") << "Other:Foo"
+                                           << "Other"
+                                           << "Foo"
+                                           << "Other:Foo";
         QTest::newRow("refused characters kept for the check") << "XMP:Title<"
                                                                << "XMP"
                                                                << "Title<"

@@ -105,7 +105,8 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(20, 20, 20, 20);
     leftColumn->setSpacing(24);
-    m_banner = BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(), QString());
+    m_banner = BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(), QString(), nullptr,
+                                       {10, 16, 12, int(Style::TextRole::title2), -1});
     {
         // Title and the install hint, which can be selected and copied.
         auto *texts = new QVBoxLayout;
@@ -131,6 +132,9 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(left);
     scroll->setMinimumWidth(420);
+    // The options column lies on the control background.
+    scroll->viewport()->setBackgroundRole(QPalette::Base);
+    scroll->viewport()->setAutoFillBackground(true);
     split->addWidget(scroll);
 
     m_sampleSpinner = SheetParts::spinner(nullptr);
@@ -150,6 +154,11 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     m_footer = new BatchFooter(QStringLiteral("Apply Changes"));
     m_apply = m_footer->actionButton();
     connect(m_apply, &QPushButton::clicked, m_model, &MetadataAdjustmentModel::applyChanges);
+    m_summary = new QWidget;
+    auto *summaryColumn = new QVBoxLayout(m_summary);
+    summaryColumn->setContentsMargins(0, 0, 0, 0);
+    summaryColumn->setSpacing(2);
+    m_footer->addNoteLines(m_summary);
     editingColumn->addWidget(m_footer);
     m_faces->addWidget(editing);
     column->addWidget(m_faces, 1);
@@ -236,7 +245,8 @@ QWidget *MetadataAdjustmentView::buildDateTimeSection()
     relativeColumn->addWidget(
         buildDatePicker(m_relativePicker, true, [this](const QDateTime &d) { m_model->setFirstImageNewDateTime(d); }));
     m_shiftInfo = BatchSheetParts::banner(QStringLiteral("info.circle.fill"), Style::color(Style::ColorRole::blue),
-                                          QString(), &m_shiftInfoText);
+                                          QString(), &m_shiftInfoText,
+                                          {6, 10, 8, int(Style::TextRole::callout), int(Style::TextRole::callout)});
     m_shiftInfoText->setFont(Style::font(Style::TextRole::callout));
     relativeColumn->addWidget(m_shiftInfo);
     cards->addWidget(buildCard(DateMode::relativeToFirst, QStringLiteral("Adjust Relative to First"),
@@ -252,7 +262,9 @@ QWidget *MetadataAdjustmentView::buildCard(DateMode mode, const QString &title, 
     toggle->setAccessibleName(title);
     connect(toggle, &QCheckBox::toggled, this, [this, mode](bool on) { m_model->setModeOn(mode, on); });
     const OptionCard card = optionCard(title, description, toggle, body);
-    card.body->layout()->setSpacing(12);
+    // The parts of a body: 8 apart in the two date cards, 12 in the others.
+    if (body->layout())
+        body->layout()->setSpacing(mode == DateMode::setDateOnly || mode == DateMode::setDateAndTime ? 8 : 12);
     m_cardWidgets.insert(int(mode), Card{card, toggle});
     return card.frame;
 }
@@ -458,6 +470,33 @@ QWidget *MetadataAdjustmentView::buildCompletion()
     return view;
 }
 
+void MetadataAdjustmentView::showSummary()
+{
+    const QStringList lines = m_model->changeSummary();
+    if (lines == m_shownSummary)
+        return;
+    m_shownSummary = lines;
+    QLayout *column = m_summary->layout();
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // "No changes to apply" muted; the count of fields as the headline of the
+    // summary; the date changes under it, smaller.
+    const bool fieldsLine = m_model->hasChanges() && !nonEmptyFieldEdits(m_model->fieldEdits()).isEmpty();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QLabel *line = nullptr;
+        if (!m_model->hasChanges())
+            line = label(lines.at(i), Style::TextRole::subheadline, Style::ColorRole::tertiary);
+        else if (i == 0 && fieldsLine)
+            line = label(lines.at(i), Style::TextRole::subheadline, Style::ColorRole::secondary);
+        else
+            line = label(lines.at(i), Style::TextRole::caption, Style::ColorRole::secondary);
+        column->addWidget(line);
+        line->show(); // at once, not when the layout gets round to it
+    }
+}
+
 void MetadataAdjustmentView::updateState()
 {
     const QList<FileItem> files = m_model->selectedImageFiles();
@@ -524,9 +563,8 @@ void MetadataAdjustmentView::updateState()
         m_footer->showIdle();
     }
     m_footer->statusText()->setVisible(processing);
-    summaryLabel->setVisible(!processing);
-    const QStringList summary = m_model->changeSummary();
-    summaryLabel->setText(summary.join(u'\n'));
-    summaryLabel->setFont(Style::font(m_model->hasChanges() ? Style::TextRole::caption : Style::TextRole::subheadline));
+    summaryLabel->hide();
+    m_summary->setVisible(!processing);
+    showSummary();
     m_apply->setEnabled(m_model->canApply());
 }

@@ -58,6 +58,7 @@ private:
     void showImages();
     void followRun();
     void updateState();
+    void showSummary();
     void updateRun();
     QWidget *buildCompletion();
 
@@ -89,6 +90,8 @@ private:
     QLabel *m_currentDate = nullptr;
     QWidget *m_currentRow = nullptr;
     QWidget *m_shiftInfo = nullptr;
+    QWidget *m_summary = nullptr;
+    QStringList m_shownSummary;
     QLabel *m_shiftInfoText = nullptr;
     QVBoxLayout *m_categories = nullptr;
     BatchFileListModel *m_rows = nullptr;

@@ -9,6 +9,8 @@
 #include "views/batch/BatchFileListView.h"
 #include "views/batch/BatchFooter.h"
 #include "views/batch/BatchSheetParts.h"
+#include "views/info/LineClampLabel.h"
+#include "views/sidebar/ElidedLabel.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/SheetInputGuard.h"
 #include "views/style/Symbols.h"
@@ -165,8 +167,10 @@ QWidget *ResizeView::buildOptions()
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(24);
 
-    m_presets = section(column, QStringLiteral("Size Preset"));
+    // The rows sit 4 apart, 12 below the title.
+    m_presets = new QVBoxLayout;
     m_presets->setSpacing(4);
+    section(column, QStringLiteral("Size Preset"))->addLayout(m_presets);
     rebuildPresets();
 
     QVBoxLayout *custom = section(column, QStringLiteral("Custom Size"));
@@ -224,14 +228,20 @@ QWidget *ResizeView::buildOptions()
     folderColumn->setContentsMargins(0, 0, 0, 0);
     auto *folderRowBox = new QFrame;
     folderRowBox->setObjectName(QStringLiteral("folderRow"));
-    folderRowBox->setStyleSheet(QStringLiteral("QFrame#folderRow { border: 1px solid %1; border-radius: 6px; }")
-                                    .arg(Style::color(Style::ColorRole::separator).name(QColor::HexArgb)));
+    QColor rowFill = palette().color(QPalette::Base);
+    rowFill.setAlphaF(0.5);
+    folderRowBox->setStyleSheet(
+        QStringLiteral("QFrame#folderRow { background: %2; border: 1px solid %1; border-radius: 6px; }")
+            .arg(Style::color(Style::ColorRole::separator).name(QColor::HexArgb), rowFill.name(QColor::HexArgb)));
     auto *folderRow = new QHBoxLayout(folderRowBox);
     folderRow->setContentsMargins(10, 10, 10, 10);
     folderRow->setSpacing(8);
     m_folderIcon = new QLabel;
     folderRow->addWidget(m_folderIcon);
-    m_folderName = label(QString());
+    // The last path component on one line, shortened in the middle so both
+    // ends of a long name stay readable.
+    m_folderName = new ElidedLabel(QString(), Qt::ElideMiddle);
+    m_folderName->setObjectName(QStringLiteral("folderName"));
     folderRow->addWidget(m_folderName, 1);
     auto *choose = new QPushButton(QStringLiteral("Choose..."));
     connect(choose, &QPushButton::clicked, this, [this] {
@@ -240,13 +250,18 @@ QWidget *ResizeView::buildOptions()
     });
     folderRow->addWidget(choose);
     folderColumn->addWidget(folderRowBox);
-    m_folderPath = label(QString(), Style::TextRole::caption, Style::ColorRole::tertiary);
-    m_folderPath->setWordWrap(true);
+    m_folderPath = new LineClampLabel(QString(), 2);
+    m_folderPath->setObjectName(QStringLiteral("folderPath"));
+    m_folderPath->setFont(Style::font(Style::TextRole::caption));
+    QPalette pathPalette = m_folderPath->palette();
+    pathPalette.setColor(QPalette::WindowText, Style::color(Style::ColorRole::tertiary));
+    m_folderPath->setPalette(pathPalette);
     folderColumn->addWidget(m_folderPath);
     output->addWidget(m_folderBox);
     m_overwriteWarning =
         BatchSheetParts::banner(QStringLiteral("exclamationmark.triangle.fill"), orange(),
-                                QStringLiteral("Files with the same name will be replaced. This cannot be undone."));
+                                QStringLiteral("Files with the same name will be replaced. This cannot be undone."),
+                                nullptr, {6, 10, 8, int(Style::TextRole::caption), int(Style::TextRole::caption)});
     output->addWidget(m_overwriteWarning);
     column->addStretch();
 
@@ -255,6 +270,10 @@ QWidget *ResizeView::buildOptions()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     scroll->setMinimumWidth(260);
+    // The options column lies on the control background.
+    scroll->viewport()->setBackgroundRole(QPalette::Base);
+    scroll->viewport()->setAutoFillBackground(true);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -268,7 +287,7 @@ QWidget *ResizeView::buildImageList()
 void ResizeView::rebuildPresets()
 {
     const QUuid selectedId = m_model->selectedPreset() ? m_model->selectedPreset()->id : QUuid();
-    if (m_presets->count() > 1 && selectedId == m_shownPresetId)
+    if (m_presets->count() > 0 && selectedId == m_shownPresetId)
         return;
     m_shownPresetId = selectedId;
     while (QLayoutItem *item = m_presets->takeAt(0)) {
@@ -276,7 +295,6 @@ void ResizeView::rebuildPresets()
             item->widget()->deleteLater();
         delete item;
     }
-    m_presets->addWidget(label(QStringLiteral("Size Preset"), Style::TextRole::headline));
     for (const ResizePreset &preset : ResizeOptions::offeredPresets()) {
         const bool selected = preset.id == selectedId;
         m_presets->addWidget(presetRow(preset, selected, [this, preset] { m_model->choosePreset(preset); }));
@@ -359,6 +377,10 @@ void ResizeView::updateState()
                           Style::color(folder ? Style::ColorRole::secondary : Style::ColorRole::tertiary))
             .pixmap(16, 16));
     m_folderName->setText(folder ? QFileInfo(*folder).fileName() : QStringLiteral("No folder selected"));
+    QPalette namePalette = m_folderName->palette();
+    namePalette.setColor(QPalette::WindowText,
+                         Style::color(folder ? Style::ColorRole::primary : Style::ColorRole::secondary));
+    m_folderName->setPalette(namePalette);
     m_folderPath->setVisible(folder.has_value());
     m_folderPath->setText(folder.value_or(QString()));
 

@@ -22,6 +22,8 @@ class QStackedWidget;
 class QAbstractButton;
 class QVBoxLayout;
 class ResizeSheetModel;
+class ElidedLabel;
+class LineClampLabel;
 
 // The "Resize Images" sheet: size presets and field, format and quality,
 // RAW and output-folder options beside the image list with live statuses,
@@ -65,9 +67,9 @@ private:
     QCheckBox *m_excludeRaw = nullptr;
     QCheckBox *m_sameFolder = nullptr;
     QWidget *m_folderBox = nullptr;
-    QLabel *m_folderName = nullptr;
+    ElidedLabel *m_folderName = nullptr;
     QLabel *m_folderIcon = nullptr;
-    QLabel *m_folderPath = nullptr;
+    LineClampLabel *m_folderPath = nullptr;
     QWidget *m_overwriteWarning = nullptr;
     QLabel *m_rawExcluded = nullptr;
     BatchFileListModel *m_rows = nullptr;

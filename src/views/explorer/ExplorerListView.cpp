@@ -153,6 +153,14 @@ void ExplorerListView::mouseDoubleClickEvent(QMouseEvent *event)
         m_selection.handleDoubleTap(m_model.itemAt(index.row()));
 }
 
+void ExplorerListView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QTreeView::initViewItemOption(option);
+    // A selected row lies on the pale selection colour the row delegate
+    // paints; the tree's own saturated highlight is not drawn under it.
+    option->palette.setBrush(QPalette::Highlight, Qt::transparent);
+}
+
 void ExplorerListView::keyPressEvent(QKeyEvent *event)
 {
     if (m_selection.handleKey(event->key(), event->modifiers()))

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -19,8 +20,11 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     const QRect row = option.rect;
     const QPalette &palette = option.palette;
+    // The view clears the highlight of the options it hands over; the
+    // selection colour comes from the view's own palette.
+    const QPalette &selectionPalette = option.widget ? option.widget->palette() : palette;
     if (index.data(DisplayItemModel::SelectedRole).toBool())
-        painter->fillRect(row, selectionBackgroundColor(palette));
+        painter->fillRect(row, selectionBackgroundColor(selectionPalette));
 
     const bool isFolder = index.data(DisplayItemModel::IsFolderRole).toBool();
     const auto type = FileType(index.data(DisplayItemModel::FileTypeRole).toInt());
@@ -36,10 +40,9 @@ void ListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const bool isPair = index.data(DisplayItemModel::IsPairRole).toBool();
     const int badgeWidth = isPair ? QFontMetrics(caption).height() + spacing : 0;
 
-    // A row of the list's own selection has the list's highlight (drawn by
-    // the view behind the row) and its text in the highlight's colour.
-    const bool highlighted = option.state & QStyle::State_Selected;
-    painter->setPen(palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+    // On the pale selection colour the name keeps the ordinary text colour:
+    // the highlight's text colour (white) would be unreadable there.
+    painter->setPen(palette.color(QPalette::Text));
     const QRect nameRect(x, row.top(), std::max(0, nameRight - x - badgeWidth), row.height());
     const QString name = index.data(Qt::DisplayRole).toString();
     ItemText::drawElided(*painter, nameRect, name, option.font, Qt::AlignLeft | Qt::AlignVCenter);

@@ -27,13 +27,8 @@ constexpr int tagLabelWidth = 120;
 
 QWidget *groupHeader(const QString &group, int count, bool expanded, QWidget *parent, std::function<void(bool)> toggled)
 {
-    auto *header = new QToolButton(parent);
+    QToolButton *header = SheetParts::groupHeader(group, count, expanded, parent);
     header->setObjectName(QStringLiteral("groupHeader"));
-    header->setAutoRaise(true);
-    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    header->setText(Style::literalText(group) + QStringLiteral("  (") + QString::number(count) + QLatin1Char(')'));
-    header->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
     QObject::connect(header, &QToolButton::clicked, header, [toggled, expanded] { toggled(!expanded); });
     return header;
 }

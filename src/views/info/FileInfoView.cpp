@@ -8,6 +8,7 @@
 #include "views/ai/AIAnalysisSection.h"
 #include "views/info/ExifMetadataSection.h"
 #include "views/info/InfoSection.h"
+#include "views/info/LineClampLabel.h"
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
@@ -174,19 +175,19 @@ void FileInfoView::buildHeaderCard(QVBoxLayout *column)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(8);
-    m_name = SheetParts::label(item.displayName(), int(Style::TextRole::title3), false, card);
+    // At most two lines from the top; a longer name is cut at the second line's end.
+    m_name = new LineClampLabel(item.displayName(), 2, card);
     m_name->setObjectName(QStringLiteral("displayName"));
     m_name->setFont(Style::font(Style::TextRole::title3, QFont::DemiBold));
-    m_name->setWordWrap(true);
-    // At most two lines.
-    m_name->setMaximumHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(m_name);
     if (item.isPair()) {
         auto *pairRow = new QHBoxLayout;
         pairRow->setSpacing(4);
         auto *pairIcon = new QLabel(card);
-        pairIcon->setPixmap(SheetParts::icon(QStringLiteral("square.stack.3d.up")).pixmap(12, 12));
+        pairIcon->setObjectName(QStringLiteral("pairSymbol"));
+        pairIcon->setPixmap(
+            Style::symbolIcon(QStringLiteral("square.stack.3d.up.fill"), Style::color(Style::ColorRole::secondary))
+                .pixmap(12, 12));
         pairRow->addWidget(pairIcon);
         QLabel *pairText =
             SheetParts::label(QStringLiteral("RAW + Photo Pair"), int(Style::TextRole::caption), true, card);
@@ -195,7 +196,8 @@ void FileInfoView::buildHeaderCard(QVBoxLayout *column)
         pairRow->addStretch(1);
         text->addLayout(pairRow);
     }
-    auto *badgeBox = new RoundedBox(RoundedBox::Fill::badge, 4, card);
+    auto *badgeBox = new RoundedBox(RoundedBox::Fill::control, 4, card);
+    badgeBox->setObjectName(QStringLiteral("typeBadgeBox"));
     auto *badgeLayout = new QHBoxLayout(badgeBox);
     badgeLayout->setContentsMargins(8, 4, 8, 4);
     m_badge = SheetParts::label(FileInfoText::typeBadgeText(item.primaryFile().fileType), int(Style::TextRole::caption),
@@ -348,8 +350,10 @@ void FileInfoView::updateAICard()
 void FileInfoView::buildPath(QVBoxLayout *column)
 {
     const DisplayItem item = m_model->item();
-    auto *path = new QWidget(m_content);
-    m_pathBlock = path;
+    // A titled section like "General": the path and its two buttons in a box.
+    auto *section = new InfoSection(QStringLiteral("Path"), m_content);
+    m_pathBlock = section;
+    auto *path = new QWidget(section);
     auto *layout = new QVBoxLayout(path);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -374,7 +378,8 @@ void FileInfoView::buildPath(QVBoxLayout *column)
     buttons->addWidget(reveal);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    column->addWidget(path);
+    section->addWidget(path);
+    column->addWidget(section);
 }
 
 void FileInfoView::askToOverride()

@@ -2,10 +2,12 @@
 
 #include "metadata/FileInfoModel.h"
 #include "metadata/MetadataEditorModel.h"
+#include "views/batch/BatchSheetParts.h"
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/LiteralText.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -107,7 +109,7 @@ MetadataEditorSheet::MetadataEditorSheet(FileInfoModel &infoModel, ExifToolServi
     auto *errorTitleRow = new QHBoxLayout;
     auto *warning = new QLabel(m_errorBox);
     warning->setObjectName(QStringLiteral("saveErrorSymbol"));
-    warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    warning->setPixmap(Style::symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), errorRed).pixmap(16, 16));
     errorTitleRow->addWidget(warning);
     QLabel *errorTitle =
         SheetParts::label(QStringLiteral("Save Errors"), int(Style::TextRole::subheadline), false, m_errorBox);
@@ -140,8 +142,7 @@ MetadataEditorSheet::MetadataEditorSheet(FileInfoModel &infoModel, ExifToolServi
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
-    m_save = new QPushButton(QStringLiteral("Save Changes"), this);
-    m_save->setAutoDefault(false);
+    m_save = BatchSheetParts::prominentButton(QStringLiteral("Save Changes"));
     m_save->setToolTip(QStringLiteral("Ctrl+Return"));
     footer->addWidget(m_save);
     layout->addLayout(footer);
@@ -200,14 +201,8 @@ void MetadataEditorSheet::rebuildRows()
     }
     for (const MetadataEditorModel::RowGroup &group : groups) {
         const bool expanded = m_model->expandedGroups().contains(group.group);
-        auto *header = new QToolButton(m_rows);
+        QToolButton *header = SheetParts::groupHeader(group.group, int(group.items.size()), expanded, m_rows);
         header->setObjectName(QStringLiteral("groupHeader:") + group.group);
-        header->setAutoRaise(true);
-        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-        header->setText(Style::literalText(group.group) + QStringLiteral("  (") + QString::number(group.items.size()) +
-                        QLatin1Char(')'));
-        header->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
         const QString name = group.group;
         connect(header, &QToolButton::clicked, this, [this, name, expanded] {
             m_model->setGroupExpanded(name, !expanded);
@@ -237,7 +232,7 @@ void MetadataEditorSheet::rebuildRows()
             line->addWidget(key);
             line->addStretch(1);
             if (row.isReadOnly) {
-                auto *badge = new RoundedBox(RoundedBox::Fill::badge, 4, rowWidget);
+                auto *badge = new RoundedBox(RoundedBox::Fill::secondary, 4, rowWidget);
                 badge->setObjectName(QStringLiteral("readOnlyBadge"));
                 auto *badgeLayout = new QHBoxLayout(badge);
                 badgeLayout->setContentsMargins(6, 2, 6, 2);

@@ -1,5 +1,7 @@
 #include "views/info/RoundedBox.h"
 
+#include "views/style/ColorStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,6 +19,11 @@ QColor RoundedBox::fillColor() const
     }
     case Fill::error:
         return QColor(255, 59, 48, 26);
+    case Fill::secondary: {
+        QColor colour = Style::color(Style::ColorRole::secondary, palette());
+        colour.setAlphaF(colour.alphaF() * 0.2f);
+        return colour;
+    }
     case Fill::badge: {
         QColor colour = palette().color(QPalette::WindowText);
         colour.setAlphaF(0.1f);

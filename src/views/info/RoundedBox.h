@@ -14,17 +14,18 @@ public:
         control,    // the control background
         quaternary, // a faint wash of the text colour
         error,      // red at 10 %
-        badge       // a faint wash for small badges
+        badge,      // a faint wash for small badges
+        secondary   // the secondary text colour at 20 %
     };
 
     explicit RoundedBox(Fill fill, int radius, QWidget *parent = nullptr);
+
+    QColor fillColor() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor fillColor() const;
-
     Fill m_fill;
     int m_radius;
 };

@@ -5,6 +5,7 @@
 #include "views/style/TextStyle.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -49,6 +50,33 @@ QLabel *label(const QString &text, int role, bool secondary, QWidget *parent)
         result->setPalette(palette);
     }
     return result;
+}
+
+QToolButton *groupHeader(const QString &group, int count, bool expanded, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setAccessibleName(group);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(6);
+    auto *arrow = new QLabel(button);
+    arrow->setPixmap(Style::symbolIcon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                       Style::color(Style::ColorRole::secondary))
+                         .pixmap(10, 10));
+    arrow->setFixedWidth(12);
+    QLabel *name = label(group, int(Style::TextRole::subheadline), false, button);
+    name->setFont(Style::font(Style::TextRole::subheadline, QFont::Medium));
+    QLabel *countLabel = label(QStringLiteral("(%1)").arg(count), int(Style::TextRole::caption), true, button);
+    countLabel->setObjectName(QStringLiteral("groupCount"));
+    for (QLabel *part : {arrow, name, countLabel}) {
+        // The whole row is the button.
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(part);
+    }
+    row->addStretch(1);
+    button->setMinimumSize(row->sizeHint());
+    return button;
 }
 
 QSize sheetSize(QWidget *parent, QSize wanted)

@@ -23,6 +23,9 @@ QLabel *label(const QString &text, int role, bool secondary, QWidget *parent);
 // The size a sheet takes over `parent`'s window: `wanted`, shrunk to fit the
 // window with a margin, so no button is cut off on a small window.
 QSize sheetSize(QWidget *parent, QSize wanted);
+// The button that opens or closes a group of tags: an arrow, the group's
+// name and its "(n)" count in caption type and the secondary colour.
+QToolButton *groupHeader(const QString &group, int count, bool expanded, QWidget *parent);
 // A small indeterminate progress indicator.
 QWidget *spinner(QWidget *parent);
 

@@ -3,6 +3,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 #include "state/AppState.h"
+#include "views/layers/LayerTransition.h"
 #include "views/layers/ModalOverlay.h"
 
 #include <QApplication>
@@ -11,6 +12,10 @@
 #include <QWidget>
 
 namespace {
+// The palette fades in and out, growing from and shrinking to 95 % about its centre.
+constexpr int paletteTransitionMs = 200;
+constexpr qreal paletteTransitionScale = 0.95;
+
 // Layers may go while one of their own events is delivered (a backdrop tap,
 // a Close button): hide at once, delete when control is back in the loop.
 void discard(QPointer<QWidget> &layer)
@@ -118,6 +123,8 @@ void MainLayerHost::syncModal()
     const auto wanted = m_appState.modalState().activeModal();
     if (wanted == m_shownModal && (m_modalLayer || !wanted))
         return;
+    if (m_modalLayer && m_shownModal == UIModalState::ActiveModal::search)
+        LayerTransition::disappear(m_modalLayer, paletteTransitionMs, paletteTransitionScale);
     discard(m_modalLayer);
     m_modalContent = nullptr;
     m_shownModal = wanted;
@@ -149,6 +156,8 @@ void MainLayerHost::syncModal()
         m_modalLayer->setObjectName(m_modalLayer->objectName().isEmpty() ? QStringLiteral("modalLayer")
                                                                          : m_modalLayer->objectName());
         m_modalLayer->show();
+        if (*wanted == Modal::search)
+            LayerTransition::appear(m_modalLayer, paletteTransitionMs, paletteTransitionScale);
         if (m_modalContent)
             m_modalContent->setFocus(Qt::OtherFocusReason);
     }
@@ -186,8 +195,8 @@ void MainLayerHost::syncQuickLook()
     m_quickLookLayer = m_factories.quickLook(m_detailColumn);
     if (!m_quickLookLayer)
         return;
+    // Quick Look takes the keyboard itself, a moment after it appears.
     m_quickLookLayer->show();
-    m_quickLookLayer->setFocus(Qt::OtherFocusReason);
 }
 
 void MainLayerHost::placeLayers()

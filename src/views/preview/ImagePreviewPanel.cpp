@@ -56,11 +56,17 @@ ImagePreviewPanel::ImagePreviewPanel(AppState &appState, QWidget *parent)
     look.failedSymbolSize = kFailedSymbolSize;
     look.failedSymbolColor = Style::color(ColorRole::tertiary);
     look.failedTextColor = Style::color(ColorRole::secondary);
-    m_pictures = new PreviewPictureStack(look, this);
+    // The content area keeps 16 points clear on every side; the picture is
+    // then fitted within that area less its own margin.
+    auto *content = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(kContentInset, kContentInset, kContentInset, kContentInset);
+    m_pictures = new PreviewPictureStack(look, content);
+    contentLayout->addWidget(m_pictures);
     m_imageView = m_pictures->imageView();
     m_placeholderPage = makePlaceholderPage();
     m_pictures->addWidget(m_placeholderPage);
-    layout->addWidget(m_pictures, 1);
+    layout->addWidget(content, 1);
 
     connect(m_loader, &ImagePreviewLoader::changed, this, &ImagePreviewPanel::refreshContent);
     connect(m_imageView, &ZoomableImageView::zoomChanged, this, &ImagePreviewPanel::refreshZoomBar);

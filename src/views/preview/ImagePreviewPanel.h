@@ -31,6 +31,7 @@ public:
         failed
     };
 
+    static constexpr int kContentInset = 16;
     static constexpr int kFitMargin = 32;
     static constexpr int kCornerRadius = 8;
 

@@ -1,5 +1,7 @@
 #include "views/preview/QuickLookPreviewView.h"
 
+#include "views/layers/LayerTransition.h"
+
 #include "preview/ImagePreviewLoader.h"
 #include "preview/QuickLookNavigation.h"
 #include "state/AppState.h"
@@ -139,6 +141,8 @@ void QuickLookPreviewView::paintEvent(QPaintEvent *)
 
 void QuickLookPreviewView::closeOverlay()
 {
+    // Closing from inside the overlay fades it out; the layer itself goes at once.
+    LayerTransition::disappear(this, kFadeMs);
     m_appState.modalState().setShowQuickLookPreview(false);
 }
 

@@ -60,6 +60,8 @@ const QHash<QString, QString> &themeNames()
         {QStringLiteral("paintbrush"), QStringLiteral("preferences-desktop-theme")},
         {QStringLiteral("hand.point.up.left"), QString()},
         {QStringLiteral("square.stack.3d.up"), QString()},
+        {QStringLiteral("square.stack.3d.up.fill"), QString()},
+        {QStringLiteral("square.and.pencil"), QStringLiteral("document-edit")},
         {QStringLiteral("aspectratio"), QString()},
         {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},
