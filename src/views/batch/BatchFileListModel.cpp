@@ -1,5 +1,6 @@
 #include "views/batch/BatchFileListModel.h"
 
+#include "services/FileBatchRun.h"
 #include "views/batch/BatchSheetParts.h"
 
 BatchFileListModel::BatchFileListModel(StatusLookup lookup, bool showSize, QObject *parent)
@@ -102,4 +103,16 @@ QVariant BatchFileListModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+void BatchFileListModel::follow(FileBatchRun *run)
+{
+    if (run == m_followedRun)
+        return;
+    if (m_followedRun)
+        disconnect(m_followedRun, nullptr, this, nullptr);
+    m_followedRun = run;
+    if (run)
+        connect(run, &FileBatchRun::statusChanged, this, &BatchFileListModel::refreshStatus);
+    refreshAllStatuses();
 }

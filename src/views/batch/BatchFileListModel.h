@@ -5,9 +5,12 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
+
+class FileBatchRun;
 
 // The files of a batch sheet's list with their live statuses, for a list
 // view. A status change touches only that file's row, so following a run of
@@ -36,6 +39,9 @@ public:
     void refreshStatus(const QUuid &fileId);
     // Every status may have moved (a run started or ended).
     void refreshAllStatuses();
+    // Follows the statuses of `run` (none: no run) file by file; a run
+    // already followed changes nothing.
+    void follow(FileBatchRun *run);
     // Turns the spinners of the files in hand one step.
     void advanceSpinners();
     bool hasFileInHand() const { return !m_processingRows.isEmpty(); }
@@ -56,4 +62,5 @@ private:
     QHash<QUuid, int> m_rowOfFile;
     QSet<int> m_processingRows;
     int m_spinPhase = 0;
+    QPointer<FileBatchRun> m_followedRun;
 };

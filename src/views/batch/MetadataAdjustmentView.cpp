@@ -439,22 +439,9 @@ void MetadataAdjustmentView::showImages()
     m_rows->setFiles(m_model->selectedImageFiles());
 }
 
-void MetadataAdjustmentView::followRun()
-{
-    FileBatchRun *run = m_model->run();
-    if (run == m_followedRun)
-        return;
-    if (m_followedRun)
-        disconnect(m_followedRun, nullptr, m_rows, nullptr);
-    m_followedRun = run;
-    if (run)
-        connect(run, &FileBatchRun::statusChanged, m_rows, &BatchFileListModel::refreshStatus);
-    m_rows->refreshAllStatuses();
-}
-
 void MetadataAdjustmentView::updateRun()
 {
-    followRun();
+    m_rows->follow(m_model->run());
     if (m_model->isProcessing())
         m_footer->showRun(*m_model->run());
 }
@@ -554,7 +541,7 @@ void MetadataAdjustmentView::updateState()
 
     m_sampleSpinner->setVisible(m_model->isLoadingSample());
     showImages();
-    followRun();
+    m_rows->follow(m_model->run());
     QLabel *summaryLabel = m_footer->note();
     if (processing) {
         MetadataRun *run = m_model->run();

@@ -4,7 +4,6 @@
 #include "views/templates/TemplateWidgets.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +13,6 @@ class AppState;
 class BatchFileListModel;
 class BatchFileListView;
 class BatchFooter;
-class FileBatchRun;
 class QAbstractButton;
 class QCalendarWidget;
 class QCheckBox;
@@ -56,7 +54,6 @@ private:
     static void showMoment(const Picker &picker, const QDateTime &moment);
     void rebuildCategories();
     void showImages();
-    void followRun();
     void updateState();
     void showSummary();
     void updateRun();
@@ -96,7 +93,6 @@ private:
     QVBoxLayout *m_categories = nullptr;
     BatchFileListModel *m_rows = nullptr;
     BatchFileListView *m_images = nullptr;
-    QPointer<FileBatchRun> m_followedRun;
     QWidget *m_sampleSpinner = nullptr;
     BatchFooter *m_footer = nullptr;
     QPushButton *m_apply = nullptr;

@@ -307,22 +307,9 @@ void ResizeView::showFiles()
     m_rows->setFiles(m_model->run() ? m_model->run()->files() : m_model->selectedImageFiles());
 }
 
-void ResizeView::followRun()
-{
-    FileBatchRun *run = m_model->run();
-    if (run == m_followedRun)
-        return;
-    if (m_followedRun)
-        disconnect(m_followedRun, nullptr, m_rows, nullptr);
-    m_followedRun = run;
-    if (run)
-        connect(run, &FileBatchRun::statusChanged, m_rows, &BatchFileListModel::refreshStatus);
-    m_rows->refreshAllStatuses();
-}
-
 void ResizeView::updateRun()
 {
-    followRun();
+    m_rows->follow(m_model->run());
     if (m_model->isProcessing())
         showRunFooter();
 }
@@ -389,7 +376,7 @@ void ResizeView::updateState()
     m_rawExcluded->setText(QString::number(raws) + QStringLiteral(" RAW excluded"));
 
     showFiles();
-    followRun();
+    m_rows->follow(m_model->run());
 
     QLabel *status = m_footer->statusText();
     if (processing) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -11,7 +10,6 @@ class AppState;
 class BatchFileListModel;
 class BatchFileListView;
 class BatchFooter;
-class FileBatchRun;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -47,7 +45,6 @@ private:
     QWidget *buildCompletion();
     void rebuildPresets();
     void showFiles();
-    void followRun();
     void updateState();
     void updateRun();
     void showRunFooter();
@@ -74,7 +71,6 @@ private:
     QLabel *m_rawExcluded = nullptr;
     BatchFileListModel *m_rows = nullptr;
     BatchFileListView *m_list = nullptr;
-    QPointer<FileBatchRun> m_followedRun;
     BatchFooter *m_footer = nullptr;
     QLabel *m_overwriteTag = nullptr;
     QPushButton *m_resize = nullptr;
