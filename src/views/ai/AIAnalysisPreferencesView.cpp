@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "utilities/ContinueOn.h"
 #include "views/ai/APIKeyInputSheet.h"
+#include "views/ai/ModelRowDelegate.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
@@ -299,6 +300,7 @@ void AIAnalysisPreferencesView::build()
     modelLabel->setFont(Style::font(Style::TextRole::body));
     m_modelPicker = new QComboBox(modelsBox);
     m_modelPicker->setObjectName(QStringLiteral("modelPicker"));
+    m_modelPicker->setItemDelegate(new ModelRowDelegate(m_modelPicker));
     modelLabel->setBuddy(m_modelPicker);
     auto *refreshModels = new QToolButton(modelsBox);
     refreshModels->setObjectName(QStringLiteral("refreshModelsButton"));
@@ -464,8 +466,15 @@ void AIAnalysisPreferencesView::refreshModels()
     } else {
         QList<LLMModel> sorted = m_availableModels;
         sortModelsVisionFirst(sorted);
-        for (const LLMModel &model : sorted)
+        for (const LLMModel &model : sorted) {
             m_modelPicker->addItem(modelRowText(model), model.name);
+            const int row = m_modelPicker->count() - 1;
+            m_modelPicker->setItemData(row, model.displayName, ModelRowDelegate::nameRole);
+            if (model.costTier && *model.costTier != CostTier::free)
+                m_modelPicker->setItemData(row,
+                                           QStringLiteral("(") + costTierText(*model.costTier) + QStringLiteral(")"),
+                                           ModelRowDelegate::suffixRole);
+        }
     }
     m_modelPicker->setCurrentIndex(m_modelPicker->findData(settings.selectedModel));
 
@@ -626,7 +635,10 @@ void AIAnalysisPreferencesView::installOllama()
         [this](const FutureFailure &failure) {
             m_installationStatus = InstallationStatus::failed(failure.message);
             refresh();
-            reportError(QStringLiteral("Installation failed: ") + failure.message);
+            // The installer's own errors already open with the prefix; the
+            // alert names the failure once.
+            const QString prefix = QStringLiteral("Installation failed: ");
+            reportError(failure.message.startsWith(prefix) ? failure.message : prefix + failure.message);
             Q_EMIT stateChanged();
         });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "views/ai/TagsView.h"
+#include "views/batch/BatchSheetParts.h"
 #include "views/info/SheetParts.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/Symbols.h"
@@ -93,10 +94,18 @@ void AIAnalysisSection::buildAnalysis(QWidget *box, const AnalysisResult &analys
     m_description = label(shown, Style::TextRole::body, false, box);
     m_description->setObjectName(QStringLiteral("analysisDescription"));
     m_description->setWordWrap(true);
+    // Should the label be given more height than its lines need, the text
+    // still starts at the top, under its heading.
+    m_description->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A description of one long unbroken word must not widen the sheet.
     m_description->setMinimumWidth(1);
-    m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The label is as tall as its lines at the width it is given: a policy
+    // set by hand drops the height-for-width the wrapping label asks for, and
+    // without it the label takes the height of its text wrapped very narrow.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_description->setSizePolicy(policy);
     description->addWidget(m_description);
     if (shown != analysis.description) {
         m_showAll = new QPushButton(QStringLiteral("Show All"), box);
@@ -138,8 +147,12 @@ void AIAnalysisSection::buildAnalysis(QWidget *box, const AnalysisResult &analys
     buttons->addStretch(1);
     m_button = new QPushButton(QStringLiteral("Re-analyze"), box);
     m_button->setAutoDefault(false);
+    // A small control: running again is the lesser action once there is a result.
+    m_button->setFont(Style::font(Style::TextRole::subheadline));
     buttons->addWidget(m_button);
     content->addLayout(buttons);
+    // Height the box is given beyond its content goes below the content.
+    content->addStretch(1);
 }
 
 void AIAnalysisSection::buildInvitation(QWidget *box)
@@ -164,10 +177,10 @@ void AIAnalysisSection::buildInvitation(QWidget *box)
     content->addLayout(row);
     content->setAlignment(row, Qt::AlignHCenter);
 
-    m_button =
-        new QPushButton(Style::symbolIcon(QStringLiteral("wand.and.stars")), QStringLiteral("Analyze with AI"), box);
-    m_button->setAutoDefault(false);
-    m_button->setDefault(false);
+    // The one thing to do here, so it is the prominent button.
+    m_button = BatchSheetParts::prominentButton(QStringLiteral("Analyze with AI"));
+    m_button->setParent(box);
+    m_button->setIcon(Style::symbolIcon(QStringLiteral("wand.and.stars"), Qt::white));
     content->addWidget(m_button, 0, Qt::AlignHCenter);
 }
 

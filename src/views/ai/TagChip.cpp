@@ -11,7 +11,7 @@ TagChip::TagChip(const QString &text, QWidget *parent) : QLabel(parent)
     const QColor blue = Style::color(Style::ColorRole::blue);
     QColor fill = blue;
     fill.setAlphaF(0.15);
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 10px; "
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 12px; "
                                  "padding: 4px 10px; }")
                       .arg(blue.name())
                       .arg(fill.red())
