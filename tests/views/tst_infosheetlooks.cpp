@@ -6,6 +6,7 @@
 #include "views/info/ExifMetadataSection.h"
 #include "views/info/FileInfoView.h"
 #include "views/info/MetadataEditorSheet.h"
+#include "views/info/MetadataEditorView.h"
 #include "views/info/RoundedBox.h"
 #include "views/style/ColorStyle.h"
 #include "views/style/Symbols.h"
@@ -108,6 +109,26 @@ private Q_SLOTS:
         QCOMPARE(editAll.saveButton()->palette().color(QPalette::Active, QPalette::Button),
                  Style::color(Style::ColorRole::accent));
         QVERIFY(!editAll.saveButton()->isDefault() && !editAll.saveButton()->autoDefault());
+    }
+
+    // The index editor: "doc.text" in the secondary colour before the name,
+    // and a red triangle at large-title size over a read error.
+    void indexEditorSymbols()
+    {
+        MetadataEditorView editor(m_dir.filePath(QStringLiteral("gone/index.md")));
+        editor.show();
+        auto *fileSymbol = editor.findChild<QLabel *>(QStringLiteral("fileSymbol"));
+        QVERIFY(fileSymbol);
+        QVERIFY(samePicture(fileSymbol,
+                            Style::symbolIcon(QStringLiteral("doc.text"),
+                                              Style::color(Style::ColorRole::secondary, editor.palette())),
+                            18));
+        auto *errorSymbol = editor.findChild<QLabel *>(QStringLiteral("errorSymbol"));
+        QVERIFY(errorSymbol);
+        QTRY_VERIFY(errorSymbol->isVisible());
+        const int side = QFontMetrics(Style::font(Style::TextRole::largeTitle)).height();
+        QVERIFY(samePicture(errorSymbol,
+                            Style::symbolIcon(QStringLiteral("exclamationmark.triangle"), QColor(255, 59, 48)), side));
     }
 };
 

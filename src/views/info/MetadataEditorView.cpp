@@ -4,6 +4,8 @@
 #include "platform/WorkspaceActions.h"
 #include "views/info/RoundedBox.h"
 #include "views/info/SheetParts.h"
+#include "views/style/ColorStyle.h"
+#include "views/style/Symbols.h"
 #include "views/style/TextStyle.h"
 
 #include <QFileInfo>
@@ -35,8 +37,9 @@ MetadataEditorView::MetadataEditorView(const QString &filePath, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 12);
     auto *icon = new QLabel(this);
-    icon->setPixmap(
-        SheetParts::icon(QStringLiteral("doc.text"), style()->standardIcon(QStyle::SP_FileIcon)).pixmap(18, 18));
+    icon->setObjectName(QStringLiteral("fileSymbol"));
+    icon->setPixmap(Style::symbolIcon(QStringLiteral("doc.text"), Style::color(Style::ColorRole::secondary, palette()))
+                        .pixmap(18, 18));
     header->addWidget(icon);
     header->addWidget(SheetParts::label(QFileInfo(filePath).fileName(), int(Style::TextRole::headline), false, this));
     header->addStretch(1);
@@ -63,7 +66,10 @@ MetadataEditorView::MetadataEditorView(const QString &filePath, QWidget *parent)
     errorLayout->setSpacing(12);
     errorLayout->addStretch(1);
     auto *warning = new QLabel(m_errorPage);
-    warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
+    warning->setObjectName(QStringLiteral("errorSymbol"));
+    const int warningSide = QFontMetrics(Style::font(Style::TextRole::largeTitle)).height();
+    warning->setPixmap(Style::symbolIcon(QStringLiteral("exclamationmark.triangle"), QColor(255, 59, 48))
+                           .pixmap(warningSide, warningSide));
     errorLayout->addWidget(warning, 0, Qt::AlignCenter);
     m_error = SheetParts::label({}, int(Style::TextRole::body), true, m_errorPage);
     m_error->setObjectName(QStringLiteral("errorMessage"));
