@@ -174,7 +174,10 @@ private Q_SLOTS:
         QTRY_VERIFY2(view.installationStatus().kind == InstallationStatus::Kind::installed,
                      qPrintable(alerts.join(u'|')));
         QVERIFY(showsText(&view, QStringLiteral("Installed (v0.5.7)")));
-        QCOMPARE(alerts.size(), 1);
+        // The failed install's alert stays the only one about installing (an
+        // installed program then has its models listed, which may fail here:
+        // no server runs).
+        QVERIFY2(alerts.filter(QStringLiteral("Installation failed")).size() == 1, qPrintable(alerts.join(u'|')));
         QDir(OllamaInstaller::installRoot()).removeRecursively();
         QFile::remove(OllamaInstaller::userLinkPath());
     }
