@@ -174,7 +174,8 @@ private Q_SLOTS:
         QTest::keyClick(view->searchField(), Qt::Key_G);
         QCOMPARE(view->state().selectedIndex(), 0);
         QCOMPARE(highlightedRows(view), QList<int>{1});
-        QCOMPARE(scroll->value(), 0);
+        // The list scrolls back to centre it (animated).
+        QTRY_COMPARE(scroll->value(), 0);
     }
 
     void theClearButtonEmptiesTheField()
@@ -207,6 +208,35 @@ private Q_SLOTS:
         QVERIFY(f.isOpen());
         QTest::keyClick(view->searchField(), Qt::Key_Up);
         QCOMPARE(view->state().selectedIndex(), 7);
+    }
+
+    // A new file index (a pane reloaded by the folder watcher) leaves the
+    // list where the user has it: no reset, no jump to the top, the
+    // highlighted row still in view.
+    void anIndexRefreshKeepsTheListWhereItIs()
+    {
+        Fixture f;
+        f.appState.searchService().indexFiles(images(30));
+        SearchView *view = f.open();
+        QTest::keyClicks(view->searchField(), "img_");
+        for (int i = 0; i < 17; ++i)
+            QTest::keyClick(view->searchField(), Qt::Key_Down);
+        SearchResultListView *list = view->resultList();
+        const int row = view->resultsModel()->rowOfResult(17);
+        QTRY_VERIFY(list->viewport()->rect().contains(list->visualRect(view->resultsModel()->index(row))));
+        QTRY_VERIFY(list->verticalScrollBar()->value() > 0);
+        QTRY_COMPARE(list->verticalScrollBar()->value(), list->scrollTarget());
+        const int scrolled = list->verticalScrollBar()->value();
+
+        QSignalSpy resets(view->resultsModel(), &QAbstractItemModel::modelReset);
+        QList<FileItem> more = images(30);
+        more.append(item(QStringLiteral("img_zzz.jpg")));
+        f.appState.searchService().indexFiles(more);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(highlightedRows(view), QList<int>{row});
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(view->resultsModel()->index(row))));
     }
 
     void escapeAndTheBackdropCloseWithoutRunningAnything()

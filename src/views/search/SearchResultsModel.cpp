@@ -12,26 +12,47 @@ SearchResultsModel::SearchResultsModel(SearchPaletteState &state, QObject *paren
 
 void SearchResultsModel::rebuild()
 {
-    beginResetModel();
-    m_rows.clear();
+    std::vector<Row> rows;
     const QList<SearchResult> &results = m_state.results();
     const int commands = int(m_state.commandCount());
     if (commands > 0) {
-        m_rows.push_back(
-            {RowKind::header, -1, QStringLiteral("Commands"), QStringLiteral("command"), firstHeaderInset});
+        rows.push_back({RowKind::header, -1, QStringLiteral("Commands"), QStringLiteral("command"), firstHeaderInset});
         for (int i = 0; i < commands; ++i)
-            m_rows.push_back({RowKind::result, i, {}, {}, 0});
+            rows.push_back({RowKind::result, i, {}, {}, 0});
     }
     if (results.size() > commands) {
-        m_rows.push_back({RowKind::header, -1, QStringLiteral("Files"), QStringLiteral("doc.text"),
-                          commands > 0 ? laterHeaderInset : firstHeaderInset});
+        rows.push_back({RowKind::header, -1, QStringLiteral("Files"), QStringLiteral("doc.text"),
+                        commands > 0 ? laterHeaderInset : firstHeaderInset});
         for (int i = commands; i < results.size(); ++i)
-            m_rows.push_back({RowKind::result, i, {}, {}, 0});
+            rows.push_back({RowKind::result, i, {}, {}, 0});
     }
-    if (!m_rows.empty())
-        m_rows.push_back({RowKind::spacer, -1, {}, {}, 0});
+    if (!rows.empty())
+        rows.push_back({RowKind::spacer, -1, {}, {}, 0});
     m_shownSelection = m_state.selectedIndex();
-    endResetModel();
+
+    // Changed in place, never reset: a new file index while the palette is
+    // open (a pane reloaded by the folder watcher) must not throw the list
+    // back to its top and the highlighted row out of view. Rows alike in
+    // place are kept (their texts may change); the rest are replaced.
+    const auto alike = [](const Row &a, const Row &b) {
+        return a.kind == b.kind && a.result == b.result && a.title == b.title && a.symbol == b.symbol &&
+               a.topInset == b.topInset;
+    };
+    size_t kept = 0;
+    while (kept < rows.size() && kept < m_rows.size() && alike(rows[kept], m_rows[kept]))
+        ++kept;
+    if (m_rows.size() > kept) {
+        beginRemoveRows({}, int(kept), int(m_rows.size()) - 1);
+        m_rows.resize(kept);
+        endRemoveRows();
+    }
+    if (rows.size() > kept) {
+        beginInsertRows({}, int(kept), int(rows.size()) - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + qsizetype(kept), rows.end());
+        endInsertRows();
+    }
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0), index(int(kept) - 1));
 }
 
 void SearchResultsModel::selectionMoved(int index)
