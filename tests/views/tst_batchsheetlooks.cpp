@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "support/TestFiles.h"
+#include "views/batch/BatchCompletionView.h"
 #include "views/batch/MetadataAdjustmentView.h"
 #include "views/batch/MetadataFieldEditor.h"
 #include "views/batch/ResizeView.h"
@@ -265,6 +266,42 @@ private Q_SLOTS:
                                     current->fontMetrics().ascent();
         QVERIFY2(qAbs(titleBaseline - currentBaseline) <= 1,
                  qPrintable(QStringLiteral("%1 %2").arg(titleBaseline).arg(currentBaseline)));
+    }
+
+    // The completion face of the resize and metadata sheets: a failure names
+    // itself in the title and counts its files in red beside those done.
+    void completionFaces_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("all done") << 3 << 0 << "Resize Complete" << QStringList{"3 resized"};
+        QTest::newRow("some failed") << 3 << 2 << "Completed with Errors" << QStringList{"3 resized", "2 failed"};
+        QTest::newRow("all failed") << 0 << 1 << "Completed with Errors" << QStringList{"0 resized", "1 failed"};
+    }
+    void completionFaces()
+    {
+        QFETCH(int, done);
+        QFETCH(int, failed);
+        QFETCH(QString, title);
+        QFETCH(QStringList, counts);
+        BatchCompletionView face(QStringLiteral("Resize Complete"), QStringLiteral("resized"), done, failed);
+        QStringList texts;
+        QLabel *failedLabel = nullptr;
+        for (QLabel *label : face.findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            texts.append(label->text());
+            if (label->text().endsWith(QLatin1String(" failed")))
+                failedLabel = label;
+        }
+        QVERIFY2(texts.contains(title), qPrintable(texts.join(u'|')));
+        for (const QString &count : counts)
+            QVERIFY2(texts.contains(count), qPrintable(texts.join(u'|')));
+        QCOMPARE(failedLabel != nullptr, failed > 0);
+        if (failedLabel)
+            QCOMPARE(failedLabel->palette().color(QPalette::WindowText), QColor(255, 59, 48));
     }
 };
 
