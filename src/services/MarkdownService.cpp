@@ -40,10 +40,13 @@ MarkdownResult<std::optional<QByteArray>> readSideFile(const QString &path)
     return {std::move(bytes), std::nullopt};
 }
 
-MarkdownResult<QString> decodeSideFile(const QByteArray &bytes, const QString &path)
+// The side file's text; empty when there is no side file.
+MarkdownResult<QString> decodeSideFile(const std::optional<QByteArray> &bytes, const QString &path)
 {
+    if (!bytes)
+        return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return {QString(), QStringLiteral("“%1” is not valid UTF-8 text.").arg(path)};
     return {std::move(text), std::nullopt};
@@ -131,7 +134,7 @@ MarkdownResult<std::optional<FolderMetadata>> MarkdownService::loadFolderMetadat
     const auto read = readSideFile(path);
     if (!read.ok() || !read.value)
         return {std::nullopt, read.error};
-    const auto text = decodeSideFile(*read.value, path);
+    const auto text = decodeSideFile(read.value, path);
     if (!text.ok())
         return {std::nullopt, text.error};
     return {parseMarkdown(text.value, folder), std::nullopt};
@@ -185,15 +188,11 @@ MarkdownResult<bool> MarkdownService::saveAnalysisNow(const QString &imagePath,
     const auto read = readSideFile(path);
     if (!read.ok())
         return {false, read.error};
-    QString text;
-    if (read.value) {
-        auto decoded = decodeSideFile(*read.value, path);
-        if (!decoded.ok())
-            return {false, decoded.error};
-        text = std::move(decoded.value);
-    }
+    const auto text = decodeSideFile(read.value, path);
+    if (!text.ok())
+        return {false, text.error};
     // Text that is not one of the entries stays as it was.
-    SideFileDocument document = SideFileDocument::parse(text, folder);
+    SideFileDocument document = SideFileDocument::parse(text.value, folder);
     document.setEntry(imagePath, imageEntry(imagePath, analysis, exif, item));
     document.metadata.lastUpdated = QDateTime::currentDateTime();
     const QString written = document.render([](const QString &key, const ImageEntry &entry) {
@@ -231,14 +230,10 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
     if (remembered) {
         known = std::move(*remembered);
     } else {
-        QString text;
-        if (read.value) {
-            auto decoded = decodeSideFile(*read.value, path);
-            if (!decoded.ok())
-                return {false, decoded.error};
-            text = std::move(decoded.value);
-        }
-        known.document = SideFileDocument::parse(text, folder);
+        const auto text = decodeSideFile(read.value, path);
+        if (!text.ok())
+            return {false, text.error};
+        known.document = SideFileDocument::parse(text.value, folder);
     }
 
     known.document.setEntry(imagePath, imageEntry(imagePath, analysis, exif, item));
