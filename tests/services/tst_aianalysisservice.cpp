@@ -1,3 +1,4 @@
+#include "support/AnalysisServiceTest.h"
 #include "support/FakeVisionPeer.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
@@ -63,17 +64,10 @@ QStringList listOf(const QJsonValue &value)
 }
 } // namespace
 
-class AIAnalysisServiceTest : public QObject
+class AIAnalysisServiceTest : public AnalysisServiceTest
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    FakeVisionPeer *m_peer = nullptr;
-    OllamaProcessManager *m_manager = nullptr;
-    std::unique_ptr<OllamaService> m_ollama;
-    std::unique_ptr<LLMProviderFactory> m_factory;
-    std::unique_ptr<MarkdownService> m_markdown;
-    std::unique_ptr<MetadataService> m_metadata;
-    std::unique_ptr<AIAnalysisService> m_service;
     QStringList m_log;
     QList<Report> m_reports;
     QString m_folder;
@@ -104,7 +98,7 @@ class AIAnalysisServiceTest : public QObject
         return path;
     }
 
-    void wire() { QVERIFY(waitFor(m_service->configure(m_factory.get(), m_markdown.get(), m_metadata.get()))); }
+    void wire() { QVERIFY(waitFor(configureService())); }
 
     QFuture<void> batch(const QList<FileItem> &files, const AIAnalysisSettings &s)
     {
@@ -123,14 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_folder = m_dir.path() + QStringLiteral("/photos-") + QString::number(QRandomGenerator::global()->generate());
         TestFiles::createFolder(m_folder);
-        m_peer = new FakeVisionPeer(this);
-        ServiceAddresses::setAddress(ServiceAddresses::ollamaKey, m_peer->baseURL().toString());
-        m_manager = new OllamaProcessManager(this);
-        m_ollama = std::make_unique<OllamaService>(m_manager);
-        m_factory = std::make_unique<LLMProviderFactory>(m_manager, m_ollama.get());
-        m_markdown = std::make_unique<MarkdownService>();
-        m_metadata = std::make_unique<MetadataService>(std::make_unique<ExifToolService>());
-        m_service = std::make_unique<AIAnalysisService>();
+        buildServices();
         m_log.clear();
         m_reports.clear();
         LogSink::setSink([this](const LogRecord &record) { m_log.append(record.line); });
@@ -138,13 +125,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_service.reset();
-        m_metadata.reset();
-        m_markdown.reset();
-        m_factory.reset();
-        m_ollama.reset();
-        delete m_manager;
-        delete m_peer;
+        destroyServices();
         LogSink::setSink({});
     }
 

@@ -1,6 +1,7 @@
 // The requests a batch keeps open at the model server: how many at once, and
 // what becomes of them when the batch is cancelled or its service goes away.
 
+#include "support/AnalysisServiceTest.h"
 #include "support/FakeVisionPeer.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
@@ -23,18 +24,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class AnalysisBatchRequestsTest : public QObject
+class AnalysisBatchRequestsTest : public AnalysisServiceTest
 {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_folder;
-    FakeVisionPeer *m_peer = nullptr;
-    OllamaProcessManager *m_manager = nullptr;
-    std::unique_ptr<OllamaService> m_ollama;
-    std::unique_ptr<LLMProviderFactory> m_factory;
-    std::unique_ptr<MarkdownService> m_markdown;
-    std::unique_ptr<MetadataService> m_metadata;
-    std::unique_ptr<AIAnalysisService> m_service;
 
     QList<FileItem> images(const QString &prefix, int count)
     {
@@ -62,26 +56,13 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_folder = TestFiles::createFolder(m_dir.path() + QStringLiteral("/photos-") +
                                            QString::number(QRandomGenerator::global()->generate()));
-        m_peer = new FakeVisionPeer(this);
-        ServiceAddresses::setAddress(ServiceAddresses::ollamaKey, m_peer->baseURL().toString());
-        m_manager = new OllamaProcessManager(this);
-        m_ollama = std::make_unique<OllamaService>(m_manager);
-        m_factory = std::make_unique<LLMProviderFactory>(m_manager, m_ollama.get());
-        m_markdown = std::make_unique<MarkdownService>();
-        m_metadata = std::make_unique<MetadataService>(std::make_unique<ExifToolService>());
-        m_service = std::make_unique<AIAnalysisService>();
-        QVERIFY(waitFor(m_service->configure(m_factory.get(), m_markdown.get(), m_metadata.get())));
+        buildServices();
+        QVERIFY(waitFor(configureService()));
     }
 
     void cleanup()
     {
-        m_service.reset();
-        m_metadata.reset();
-        m_markdown.reset();
-        m_factory.reset();
-        m_ollama.reset();
-        delete m_manager;
-        delete m_peer;
+        destroyServices();
     }
 
     // The three units of the window wait for the model together.

@@ -1,4 +1,5 @@
 #include "FileFaults.h"
+#include "support/AnalysisServiceTest.h"
 #include "support/FakeVisionPeer.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
@@ -49,17 +50,10 @@ private:
 // What a batch analysis and the side file do when a write fails on the way:
 // the old side file stays whole, no temporary is left behind, and each failed
 // photo is listed once.
-class AnalysisSideFileFaultsTest : public QObject
+class AnalysisSideFileFaultsTest : public AnalysisServiceTest
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    FakeVisionPeer *m_peer = nullptr;
-    OllamaProcessManager *m_manager = nullptr;
-    std::unique_ptr<OllamaService> m_ollama;
-    std::unique_ptr<LLMProviderFactory> m_factory;
-    std::unique_ptr<MarkdownService> m_markdown;
-    std::unique_ptr<MetadataService> m_metadata;
-    std::unique_ptr<AIAnalysisService> m_service;
     QStringList m_log;
     QList<int> m_errors;
     QString m_folder;
@@ -102,29 +96,16 @@ private Q_SLOTS:
     {
         m_folder = m_dir.path() + QStringLiteral("/photos-") + QString::number(QDateTime::currentMSecsSinceEpoch());
         TestFiles::createFolder(m_folder);
-        m_peer = new FakeVisionPeer(this);
-        ServiceAddresses::setAddress(ServiceAddresses::ollamaKey, m_peer->baseURL().toString());
-        m_manager = new OllamaProcessManager(this);
-        m_ollama = std::make_unique<OllamaService>(m_manager);
-        m_factory = std::make_unique<LLMProviderFactory>(m_manager, m_ollama.get());
-        m_markdown = std::make_unique<MarkdownService>();
-        m_metadata = std::make_unique<MetadataService>(std::make_unique<ExifToolService>());
-        m_service = std::make_unique<AIAnalysisService>();
+        buildServices();
         m_log.clear();
         m_errors.clear();
         LogSink::setSink([this](const LogRecord &record) { m_log.append(record.line); });
-        QVERIFY(waitFor(m_service->configure(m_factory.get(), m_markdown.get(), m_metadata.get())));
+        QVERIFY(waitFor(configureService()));
     }
 
     void cleanup()
     {
-        m_service.reset();
-        m_metadata.reset();
-        m_markdown.reset();
-        m_factory.reset();
-        m_ollama.reset();
-        delete m_manager;
-        delete m_peer;
+        destroyServices();
         LogSink::setSink({});
     }
 
