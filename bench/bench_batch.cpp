@@ -111,7 +111,7 @@ void benchRename(const QString &root)
 
 struct Following
 {
-    double uiMsPerFile = 0;   // the UI thread's processor time over the run, per file
+    double uiMsPerFile = 0;    // the UI thread's processor time over the run, per file
     double longestStallMs = 0; // the longest the UI thread went without taking events
 };
 
@@ -166,8 +166,8 @@ void benchSheetsFollowingRuns(const QString &root)
                 QDir().mkpath(folder + QStringLiteral("/out"));
                 view.model().setOutputFolder(folder + QStringLiteral("/out"));
                 view.model().setMaxSize(QStringLiteral("32"));
-                following =
-                    followRun(view, view.resizeButton(), [&view] { return view.model().isComplete(); }, count);
+                following = followRun(
+                    view, view.resizeButton(), [&view] { return view.model().isComplete(); }, count);
             } else {
                 MetadataAdjustmentView view(state);
                 view.resize(850, 700);
@@ -176,8 +176,8 @@ void benchSheetsFollowingRuns(const QString &root)
                 view.model().applyPreset(MetadataAdjustmentModel::quickPresets().at(1));
                 while (!view.applyButton()->isEnabled())
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-                following =
-                    followRun(view, view.applyButton(), [&view] { return view.model().isComplete(); }, count);
+                following = followRun(
+                    view, view.applyButton(), [&view] { return view.model().isComplete(); }, count);
             }
             lines.append(QStringLiteral("%1 files %2 ms/file (longest stall %3 ms)")
                              .arg(count)

@@ -307,14 +307,13 @@ void PaneFileCommands::executePendingOperation(const PendingOperation &operation
     }
     if (operation.onStart)
         operation.onStart();
-    runTransfer(urls, operation.destination, operation.isMove, resolution, operation.onComplete,
-                operation.onIncomplete, operation.logsFailure);
+    runTransfer(urls, operation.destination, operation.isMove, resolution, operation.onComplete, operation.onIncomplete,
+                operation.logsFailure);
 }
 
 void PaneFileCommands::runTransfer(const QStringList &urls, const QString &destination, bool isMove,
                                    ConflictResolution resolution, std::function<void()> onComplete,
-                                   std::function<void(const QStringList &untransferred)> onIncomplete,
-                                   bool logsFailure)
+                                   std::function<void(const QStringList &untransferred)> onIncomplete, bool logsFailure)
 {
     if (!beginWork(isMove ? TransferActivity::Kind::move : TransferActivity::Kind::copy, int(urls.size()))) {
         if (onIncomplete)
@@ -325,43 +324,43 @@ void PaneFileCommands::runTransfer(const QStringList &urls, const QString &desti
     TransferActivity *activity = &m_state.appState().transferActivity();
     const PaneIdentifier pane = m_state.pane();
     QPointer<PaneFileCommands> self(this);
-    continueOn(
-        m_state.appState().fileOperationQueue().transfer(urls, destination, isMove, resolution,
-                                                         reportProgress(activity, pane)),
-        undo,
-        [self, undo, activity, pane, isMove, urls, logsFailure, onComplete = std::move(onComplete),
-         onIncomplete = std::move(onIncomplete)](const FileSystemService::TransferResult &result) {
-            activity->end(pane);
-            // What was done is recorded even when the batch stopped
-            // part-way or the pane has gone meanwhile.
-            if (!result.sources.isEmpty())
-                undo->record(Operation::make(isMove ? Operation::OperationType::move : Operation::OperationType::copy,
-                                             result.sources, result.destinations));
-            if (!result.ok() && onIncomplete) {
-                QStringList untransferred;
-                for (const QString &url : urls)
-                    if (!result.sources.contains(cleanAbsolute(url)))
-                        untransferred.append(url);
-                onIncomplete(untransferred);
-            }
-            if (logsFailure && !result.ok() && !result.error->is(FileOperationError::operationCancelled))
-                QV_LOG_ERROR(QStringLiteral("Error during copy/move: ") + result.error->message,
-                             LogCategory::FileManager);
-            if (!self)
-                return;
-            if (result.ok()) {
-                if (onComplete)
-                    onComplete();
-            } else if (!result.error->is(FileOperationError::operationCancelled)) {
-                self->showError(result.error->message);
-            }
-            // A replace that could not delete all of the old item still
-            // replaced it; what remains, and where, is said.
-            if (!result.leftovers.isEmpty())
-                self->showError(result.leftoverMessage());
-            self->clearPending();
-            Q_EMIT self->operationFinished();
-        });
+    continueOn(m_state.appState().fileOperationQueue().transfer(urls, destination, isMove, resolution,
+                                                                reportProgress(activity, pane)),
+               undo,
+               [self, undo, activity, pane, isMove, urls, logsFailure, onComplete = std::move(onComplete),
+                onIncomplete = std::move(onIncomplete)](const FileSystemService::TransferResult &result) {
+                   activity->end(pane);
+                   // What was done is recorded even when the batch stopped
+                   // part-way or the pane has gone meanwhile.
+                   if (!result.sources.isEmpty())
+                       undo->record(
+                           Operation::make(isMove ? Operation::OperationType::move : Operation::OperationType::copy,
+                                           result.sources, result.destinations));
+                   if (!result.ok() && onIncomplete) {
+                       QStringList untransferred;
+                       for (const QString &url : urls)
+                           if (!result.sources.contains(cleanAbsolute(url)))
+                               untransferred.append(url);
+                       onIncomplete(untransferred);
+                   }
+                   if (logsFailure && !result.ok() && !result.error->is(FileOperationError::operationCancelled))
+                       QV_LOG_ERROR(QStringLiteral("Error during copy/move: ") + result.error->message,
+                                    LogCategory::FileManager);
+                   if (!self)
+                       return;
+                   if (result.ok()) {
+                       if (onComplete)
+                           onComplete();
+                   } else if (!result.error->is(FileOperationError::operationCancelled)) {
+                       self->showError(result.error->message);
+                   }
+                   // A replace that could not delete all of the old item still
+                   // replaced it; what remains, and where, is said.
+                   if (!result.leftovers.isEmpty())
+                       self->showError(result.leftoverMessage());
+                   self->clearPending();
+                   Q_EMIT self->operationFinished();
+               });
 }
 
 void PaneFileCommands::createNewFolder()

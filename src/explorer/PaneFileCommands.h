@@ -101,8 +101,7 @@ public:
     // `logsFailure` the reported failure is also logged.
     void runTransfer(const QStringList &urls, const QString &destination, bool isMove, ConflictResolution resolution,
                      std::function<void()> onComplete,
-                     std::function<void(const QStringList &untransferred)> onIncomplete = {},
-                     bool logsFailure = false);
+                     std::function<void(const QStringList &untransferred)> onIncomplete = {}, bool logsFailure = false);
 
     // The paths of `urls` that do not already lie directly in `folder`.
     static QStringList withoutSourcesIn(const QStringList &urls, const QString &folder);

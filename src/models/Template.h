@@ -57,9 +57,7 @@ struct Template
 // Takes all six fields, as equality does.
 inline size_t qHash(const Template &value, size_t seed = 0)
 {
-    const auto optional = [](const auto &field, size_t fieldSeed) {
-        return field ? qHash(*field, fieldSeed) + 1 : 0;
-    };
+    const auto optional = [](const auto &field, size_t fieldSeed) { return field ? qHash(*field, fieldSeed) + 1 : 0; };
     return qHashMulti(seed, value.id, value.name, optional(value.renamingPattern, seed),
                       optional(value.folderPattern, seed), optional(value.resizeSettings, seed),
                       optional(value.metadataAdjustmentSettings, seed));

@@ -37,7 +37,8 @@ std::optional<double> optionalNumber(const QJsonObject &object, const QString &k
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble())
-        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, path + QStringList{key}, QStringLiteral("Double"));
+        throw JsonDecodingError(JsonDecodingError::Kind::typeMismatch, path + QStringList{key},
+                                QStringLiteral("Double"));
     return value.toDouble();
 }
 

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-
 // Asks the update service once per launch whether a newer Quorvela exists.
 // A newer version is offered through `availableUpdate` and `showUpdateAlert`;
 // every failure (no network, a status other than 200, an answer that does not

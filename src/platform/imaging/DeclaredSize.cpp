@@ -342,7 +342,8 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff, bool checkData)
                 }
                 const bool isInline = *count * quint64(size) <= quint64(offsetBytes);
                 TiffTable &table = (*tag == 273 || *tag == 324) ? offsets : byteCounts;
-                table = TiffTable{*count, size, isInline ? quint64(valueAt) : reader.number(valueAt, offsetBytes).value_or(0)};
+                table = TiffTable{*count, size,
+                                  isInline ? quint64(valueAt) : reader.number(valueAt, offsetBytes).value_or(0)};
                 if (!isInline) {
                     const std::optional<quint64> tableAt = reader.number(valueAt, offsetBytes);
                     if (!tableAt || *tableAt > quint64(fileSize) ||

@@ -109,8 +109,7 @@ QImage read(const QString &path, int bandRows, const std::function<void(const QI
     uchar *const bits = image.bits();
     started(image);
     Progress progress;
-    if (!decodeRows(jpeg, bits, image.bytesPerLine(), std::max(1, bandRows), progress, decoded) ||
-        progress.kept == 0)
+    if (!decodeRows(jpeg, bits, image.bytesPerLine(), std::max(1, bandRows), progress, decoded) || progress.kept == 0)
         return {};
     // A file cut short: the rows its data holds (the rest were never written).
     if (progress.kept < image.height())

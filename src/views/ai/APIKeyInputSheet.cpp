@@ -5,8 +5,8 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -17,9 +17,18 @@ constexpr int verticalMargin = 2;
 constexpr int spacing = 10;
 constexpr int lineSpacing = 2;
 
-QFont nameFont() { return Style::font(Style::TextRole::body); }
-QFont rawFont() { return Style::font(Style::TextRole::caption2, QFont::Medium); }
-QFont sizeFont() { return Style::font(Style::TextRole::caption); }
+QFont nameFont()
+{
+    return Style::font(Style::TextRole::body);
+}
+QFont rawFont()
+{
+    return Style::font(Style::TextRole::caption2, QFont::Medium);
+}
+QFont sizeFont()
+{
+    return Style::font(Style::TextRole::caption);
+}
 
 } // namespace
 
