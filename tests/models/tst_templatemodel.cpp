@@ -200,8 +200,12 @@ private Q_SLOTS:
     // at its defaults does, so a stored list reads the same in any editor.
     void keysAreWrittenInFieldOrder()
     {
-        Template value{QUuid::fromString(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")), "T", "{name}",
-                       "{YYYY}/", ResizeSettings{true, 1920, 1080, 0.85, ImageFormat::jpeg, false}, std::nullopt};
+        Template value{QUuid::fromString(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")),
+                       "T",
+                       "{name}",
+                       "{YYYY}/",
+                       ResizeSettings{true, 1920, 1080, 0.85, ImageFormat::jpeg, false},
+                       std::nullopt};
         MetadataAdjustmentSettings metadata = enabledMetadata();
         metadata.fieldEdits = {{"XMP:Title", "t"}};
         metadata.timeAdjustmentMinutes = 5;

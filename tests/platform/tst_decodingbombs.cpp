@@ -26,8 +26,9 @@ private:
 
     static FileImageEncoder::Result resize(const QString &file, int side)
     {
-        return FileImageEncoder::encode({file, FileImageEncoder::OutputFormat::jpeg, 0.8,
-                                         [side](const QSize &size) { return size.scaled(side, side, Qt::KeepAspectRatio); }});
+        return FileImageEncoder::encode({file, FileImageEncoder::OutputFormat::jpeg, 0.8, [side](const QSize &size) {
+                                             return size.scaled(side, side, Qt::KeepAspectRatio);
+                                         }});
     }
 
     // What each entry point decodes of a file, as the size of the picture it
@@ -62,15 +63,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("suffix");
         QTest::newRow("baseline JPEG, 16000 x 16000") << jpegDeclaring(QSize(16000, 16000)) << "jpg";
         QTest::newRow("baseline JPEG, 20000 x 13000") << jpegDeclaring(QSize(20000, 13000)) << "jpg";
-        QTest::newRow("progressive JPEG, 16000 x 16000") << jpegDeclaring(QSize(16000, 16000), Coding::progressive) << "jpg";
-        QTest::newRow("progressive JPEG, 20000 x 13000") << jpegDeclaring(QSize(20000, 13000), Coding::progressive) << "jpg";
+        QTest::newRow("progressive JPEG, 16000 x 16000")
+            << jpegDeclaring(QSize(16000, 16000), Coding::progressive) << "jpg";
+        QTest::newRow("progressive JPEG, 20000 x 13000")
+            << jpegDeclaring(QSize(20000, 13000), Coding::progressive) << "jpg";
         // Arithmetic coding has no least size per block to check the file
         // against: its data ends within the first row, and nothing is decoded.
-        QTest::newRow("arithmetic JPEG, 16000 x 16000") << jpegDeclaring(QSize(16000, 16000), Coding::arithmetic) << "jpg";
+        QTest::newRow("arithmetic JPEG, 16000 x 16000")
+            << jpegDeclaring(QSize(16000, 16000), Coding::arithmetic) << "jpg";
         QTest::newRow("TIFF, strips sharing their data")
             << tiffDeclaring(QSize(16000, 16000), TiffStrips::shared) << "tif";
-        QTest::newRow("TIFF, strips past the end") << tiffDeclaring(QSize(16000, 16000), TiffStrips::missing).left(12000)
-                                                   << "tif";
+        QTest::newRow("TIFF, strips past the end")
+            << tiffDeclaring(QSize(16000, 16000), TiffStrips::missing).left(12000) << "tif";
     }
     void bombsAreRefusedEverywhere()
     {
@@ -82,7 +86,8 @@ private Q_SLOTS:
         if (!QByteArray(QTest::currentDataTag()).startsWith("arithmetic"))
             QVERIFY(!ImageLoader::readProperties(file).has_value());
         for (const auto &[entry, size] : decodedEverywhere(file))
-            QVERIFY2(!size.isValid(), qPrintable(QStringLiteral("%1 decoded %2 x %3").arg(entry).arg(size.width()).arg(size.height())));
+            QVERIFY2(!size.isValid(),
+                     qPrintable(QStringLiteral("%1 decoded %2 x %3").arg(entry).arg(size.width()).arg(size.height())));
     }
 
     // A TIFF's strips must lie in the file and could expand to its picture:
@@ -139,7 +144,8 @@ private Q_SLOTS:
         const QImage source = ImageFixtures::photoLike(whole.width(), whole.height(), 7);
         const int last = image.height() - 1;
         for (int x : {100, 1200, 2300})
-            QVERIFY2(ImageFixtures::near(image.pixel(x, last), source.pixel(x, last), 40), qPrintable(QString::number(x)));
+            QVERIFY2(ImageFixtures::near(image.pixel(x, last), source.pixel(x, last), 40),
+                     qPrintable(QString::number(x)));
     }
 
     // A cut-off photo decoded at reduced size keeps the same proportions.

@@ -66,8 +66,8 @@ private:
         for (int row = 0; row < x.height(); ++row)
             for (int column = 0; column < x.width(); ++column) {
                 const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
-                largest = std::max({largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                                    qAbs(qBlue(p) - qBlue(q))});
+                largest = std::max(
+                    {largest, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
             }
         return largest;
     }
@@ -81,8 +81,8 @@ private Q_SLOTS:
         colour.setDotsPerMeterX(11811); // 300 dpi
         colour.setDotsPerMeterY(11811);
         QVERIFY(ImageFixtures::writeJpeg(path("colour.jpg"), colour, 90));
-        QVERIFY(ImageFixtures::writeJpeg(path("grey.jpg"),
-                                         ImageFixtures::photoLike(320, 200, 4).convertToFormat(QImage::Format_Grayscale8)));
+        QVERIFY(ImageFixtures::writeJpeg(
+            path("grey.jpg"), ImageFixtures::photoLike(320, 200, 4).convertToFormat(QImage::Format_Grayscale8)));
         TestFiles::createFile(path("cmyk.jpg"), cmykJpeg(320, 200));
         QTest::newRow("colour with a profile") << path("colour.jpg");
         QTest::newRow("grey") << path("grey.jpg");

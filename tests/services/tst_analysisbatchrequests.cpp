@@ -60,10 +60,7 @@ private Q_SLOTS:
         QVERIFY(waitFor(configureService()));
     }
 
-    void cleanup()
-    {
-        destroyServices();
-    }
+    void cleanup() { destroyServices(); }
 
     // The three units of the window wait for the model together.
     void threeRequestsAreOpenAtOnce()

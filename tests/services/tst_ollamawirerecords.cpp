@@ -13,8 +13,11 @@ class OllamaWireRecordsTest : public QObject
 private Q_SLOTS:
     void everyRecordRoundTrips()
     {
-        GenerateRequest generate{QStringLiteral("llava:7b"), QStringLiteral("Describe \"this\"\n"),
-                                 {QStringLiteral("AAAA"), QStringLiteral("BBBB")}, false, std::nullopt};
+        GenerateRequest generate{QStringLiteral("llava:7b"),
+                                 QStringLiteral("Describe \"this\"\n"),
+                                 {QStringLiteral("AAAA"), QStringLiteral("BBBB")},
+                                 false,
+                                 std::nullopt};
         QCOMPARE(GenerateRequest::fromJson(generate.toJson()), generate);
         generate.options = GenerateOptions{0.25, 512};
         QCOMPARE(GenerateRequest::fromJson(generate.toJson()), generate);
@@ -22,9 +25,16 @@ private Q_SLOTS:
         QVERIFY(generate.toJson().endsWith(R"(,"options":{"num_predict":7}})"));
         QCOMPARE(GenerateRequest::fromJson(generate.toJson()), generate);
 
-        GenerateResponse answer{QStringLiteral("llava"), QStringLiteral("2024-01-01T00:00:00Z"),
-                                QStringLiteral("A cat.\nTags: cat"), true, QList<qint64>{1, -2, 9007199254740993},
-                                5, std::nullopt, 7, std::nullopt, 42};
+        GenerateResponse answer{QStringLiteral("llava"),
+                                QStringLiteral("2024-01-01T00:00:00Z"),
+                                QStringLiteral("A cat.\nTags: cat"),
+                                true,
+                                QList<qint64>{1, -2, 9007199254740993},
+                                5,
+                                std::nullopt,
+                                7,
+                                std::nullopt,
+                                42};
         QCOMPARE(GenerateResponse::fromJson(answer.toJson()), answer);
         QVERIFY(!answer.toJson().contains("load_duration"));
 
@@ -34,8 +44,8 @@ private Q_SLOTS:
                             ModelDetails{std::nullopt, QStringLiteral("gguf"), QStringLiteral("llama"),
                                          QStringList{QStringLiteral("llama"), QStringLiteral("clip")},
                                          QStringLiteral("7B"), QStringLiteral("Q4_0")}});
-        tags.models.append({QStringLiteral("bare"), std::nullopt, QStringLiteral("x"), 0, QStringLiteral("d"),
-                            std::nullopt});
+        tags.models.append(
+            {QStringLiteral("bare"), std::nullopt, QStringLiteral("x"), 0, QStringLiteral("d"), std::nullopt});
         QCOMPARE(TagsResponse::fromJson(tags.toJson()), tags);
         QCOMPARE(TagsResponse::fromJson(TagsResponse{}.toJson()), TagsResponse{});
 

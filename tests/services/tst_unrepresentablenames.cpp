@@ -70,8 +70,8 @@ private:
             FileItem item;
             item.path = path;
             item.name = QFileInfo(path).fileName();
-            const FileSystemService::RenamePreview preview{item, QStringLiteral("renamed.jpg"),
-                                                           folder() + QStringLiteral("/renamed.jpg"), false, {}};
+            const FileSystemService::RenamePreview preview{
+                item, QStringLiteral("renamed.jpg"), folder() + QStringLiteral("/renamed.jpg"), false, {}};
             const auto result = service.executeRenames({preview});
             return {result.ok(), result.error ? result.error->message : QString()};
         }
@@ -104,7 +104,8 @@ private:
         if (entry == QLatin1String("thumbnail"))
             return {ThumbnailService::makeThumbnailImage(path, QSize(64, 64)).has_value(), {}};
         if (entry == QLatin1String("template encoder")) {
-            const FileImageEncoder::Result result = FileImageEncoder::encode({path, FileImageEncoder::OutputFormat::jpeg, 0.85, {}});
+            const FileImageEncoder::Result result =
+                FileImageEncoder::encode({path, FileImageEncoder::OutputFormat::jpeg, 0.85, {}});
             const auto *error = std::get_if<FileImageEncoderError>(&result);
             return {error == nullptr, error ? error->message : QString()};
         }

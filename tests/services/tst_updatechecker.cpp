@@ -118,7 +118,8 @@ private Q_SLOTS:
     void movedServiceIsFollowed()
     {
         const QByteArray newer = R"({"version":"1.10","download_url":"https://example.org/q.tar","release_notes":"n"})";
-        m_server->script("/api/update", FakeHttpPeer::Answer::redirect(m_server->baseURL().toString().toUtf8() + "/v2/update"));
+        m_server->script("/api/update",
+                         FakeHttpPeer::Answer::redirect(m_server->baseURL().toString().toUtf8() + "/v2/update"));
         m_server->script("/v2/update", FakeHttpPeer::Answer::json(200, newer));
         UpdateChecker checker;
         runCheck(checker);

@@ -75,8 +75,8 @@ struct TiffBytes
 
 QByteArray jpegDeclaring(const QSize &declared, Coding coding, const QSize &source)
 {
-    QByteArray bytes = coding == Coding::arithmetic ? arithmeticJpeg(source)
-                                                    : encodeJpeg(source, coding == Coding::progressive);
+    QByteArray bytes =
+        coding == Coding::arithmetic ? arithmeticJpeg(source) : encodeJpeg(source, coding == Coding::progressive);
     const char *frameMarker = coding == Coding::baseline      ? "\xFF\xC0"
                               : coding == Coding::progressive ? "\xFF\xC2"
                                                               : "\xFF\xC9";

@@ -26,8 +26,7 @@ private Q_SLOTS:
         QTest::newRow("beyond the BMP after private use")
             << QStringLiteral("\U00020000") << QStringLiteral("\uE000") << 1;
         QTest::newRow("canonically equal") << QStringLiteral("e\u0301.jpg") << QStringLiteral("\u00E9.jpg") << 0;
-        QTest::newRow("composed compared as one code point")
-            << QStringLiteral("e\u0301") << QStringLiteral("f") << 1;
+        QTest::newRow("composed compared as one code point") << QStringLiteral("e\u0301") << QStringLiteral("f") << 1;
     }
     void order()
     {
@@ -55,8 +54,8 @@ private Q_SLOTS:
         QCOMPARE(models.at(2).displayName, QStringLiteral("\U0001F600 fast"));
 
         FolderMetadata folder;
-        for (const QString &name : {QStringLiteral("\U0001F600.jpg"), QStringLiteral("\uFF21.jpg"),
-                                    QStringLiteral("b.jpg")})
+        for (const QString &name :
+             {QStringLiteral("\U0001F600.jpg"), QStringLiteral("\uFF21.jpg"), QStringLiteral("b.jpg")})
             folder.imageEntries.insert(QStringLiteral("/f/") + name, ImageEntry{});
         const QString text = MarkdownService::generateMarkdown(folder);
         const qsizetype plain = text.indexOf(QStringLiteral("## b.jpg"));

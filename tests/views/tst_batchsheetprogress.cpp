@@ -102,9 +102,8 @@ private Q_SLOTS:
         action->click();
         QTRY_VERIFY_WITH_TIMEOUT(complete(), 60000);
         QVERIFY(seen >= 30);
-        QVERIFY2(most - before <= 8, qPrintable(QStringLiteral("%1 widgets before the run, %2 during it")
-                                                    .arg(before)
-                                                    .arg(most)));
+        QVERIFY2(most - before <= 8,
+                 qPrintable(QStringLiteral("%1 widgets before the run, %2 during it").arg(before).arg(most)));
     }
 
     // Every row ends with its own file's outcome, pending before the run.

@@ -1,5 +1,5 @@
-#include "services/ExifToolService.h"
 #include "metadata/FileInfoModel.h"
+#include "services/ExifToolService.h"
 #include "support/FakeItems.h"
 #include "views/info/FileInfoView.h"
 #include "views/info/InfoSection.h"
@@ -66,9 +66,7 @@ void TestInfoSheetLayout::longNameKeepsItsFirstLineWhole()
     // centred it would slice through the first line.
     const QFontMetrics metrics(font);
     QString name = QStringLiteral("WWWW");
-    auto lines = [&](const QString &text) {
-        return LineClampLabel::clampedLines(text, font, width, 100).size();
-    };
+    auto lines = [&](const QString &text) { return LineClampLabel::clampedLines(text, font, width, 100).size(); };
     while (lines(name) < 3)
         name += QStringLiteral(" WWWW");
     QCOMPARE(lines(name), 3);

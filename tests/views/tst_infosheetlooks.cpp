@@ -66,10 +66,10 @@ private Q_SLOTS:
         QCOMPARE(badge->fillColor(), sheet.palette().color(QPalette::AlternateBase));
         auto *symbol = sheet.findChild<QLabel *>(QStringLiteral("pairSymbol"));
         QVERIFY(symbol);
-        QVERIFY(samePicture(symbol,
-                            Style::symbolIcon(QStringLiteral("square.stack.3d.up.fill"),
-                                              Style::color(Style::ColorRole::secondary)),
-                            12));
+        QVERIFY(samePicture(
+            symbol,
+            Style::symbolIcon(QStringLiteral("square.stack.3d.up.fill"), Style::color(Style::ColorRole::secondary)),
+            12));
     }
 
     void groupCountsReadOnlyBadgeErrorSymbolAndSave()
@@ -119,10 +119,10 @@ private Q_SLOTS:
         editor.show();
         auto *fileSymbol = editor.findChild<QLabel *>(QStringLiteral("fileSymbol"));
         QVERIFY(fileSymbol);
-        QVERIFY(samePicture(fileSymbol,
-                            Style::symbolIcon(QStringLiteral("doc.text"),
-                                              Style::color(Style::ColorRole::secondary, editor.palette())),
-                            18));
+        QVERIFY(samePicture(
+            fileSymbol,
+            Style::symbolIcon(QStringLiteral("doc.text"), Style::color(Style::ColorRole::secondary, editor.palette())),
+            18));
         auto *errorSymbol = editor.findChild<QLabel *>(QStringLiteral("errorSymbol"));
         QVERIFY(errorSymbol);
         QTRY_VERIFY(errorSymbol->isVisible());

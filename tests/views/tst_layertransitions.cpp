@@ -67,7 +67,10 @@ class TestLayerTransitions : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { LogSink::setSink([](const LogRecord &) {}); }
+    void initTestCase()
+    {
+        LogSink::setSink([](const LogRecord &) {});
+    }
     void init()
     {
         m_appState = std::make_unique<AppState>();

@@ -71,9 +71,7 @@ private Q_SLOTS:
 
         const QImage shot = list.viewport()->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
-        auto toImage = [ratio](const QRect &rect) {
-            return QRect((rect.topLeft() * ratio), rect.size() * ratio);
-        };
+        auto toImage = [ratio](const QRect &rect) { return QRect((rect.topLeft() * ratio), rect.size() * ratio); };
         const QRect shown = toImage(list.visualRect(first));
         // The row's own background: its far right edge, beyond every text.
         const QColor background = shot.pixelColor(shown.right() - 1, shown.center().y());
@@ -82,10 +80,10 @@ private Q_SLOTS:
         const QRect other = toImage(list.visualRect(list.model()->index(1, 0)));
         const QColor plain = shot.pixelColor(other.right() - 1, other.center().y());
         const QColor wanted = selectionBackgroundColor(list.palette());
-        const QColor expected = QColor::fromRgbF(
-            wanted.alphaF() * wanted.redF() + (1 - wanted.alphaF()) * plain.redF(),
-            wanted.alphaF() * wanted.greenF() + (1 - wanted.alphaF()) * plain.greenF(),
-            wanted.alphaF() * wanted.blueF() + (1 - wanted.alphaF()) * plain.blueF());
+        const QColor expected =
+            QColor::fromRgbF(wanted.alphaF() * wanted.redF() + (1 - wanted.alphaF()) * plain.redF(),
+                             wanted.alphaF() * wanted.greenF() + (1 - wanted.alphaF()) * plain.greenF(),
+                             wanted.alphaF() * wanted.blueF() + (1 - wanted.alphaF()) * plain.blueF());
         QVERIFY2(contrast(background, expected) < 1.05,
                  qPrintable(QStringLiteral("row %1, expected %2").arg(background.name(), expected.name())));
         // The name, at the row's left after the icon.

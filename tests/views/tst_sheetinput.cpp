@@ -364,7 +364,7 @@ private Q_SLOTS:
             files.append(file);
         TestFiles::createFolder(path("out"));
         const Template value{QUuid::createUuid(), QStringLiteral("Copy"), QStringLiteral("c_{original}"),
-                             std::nullopt, std::nullopt, std::nullopt};
+                             std::nullopt,        std::nullopt,           std::nullopt};
         ApplyTemplateView sheet(*m_state, value, path("out"), files);
         QSignalSpy finished(&sheet, &QDialog::finished);
         sheet.show();
@@ -396,11 +396,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("control");
-        QTest::newRow("resize format") << "resize" << "QComboBox";
-        QTest::newRow("resize quality") << "resize" << "QSlider";
-        QTest::newRow("metadata time") << "metadata" << "QTimeEdit";
-        QTest::newRow("template format") << "template" << "QComboBox";
-        QTest::newRow("template quality") << "template" << "QSlider";
+        QTest::newRow("resize format") << "resize"
+                                       << "QComboBox";
+        QTest::newRow("resize quality") << "resize"
+                                        << "QSlider";
+        QTest::newRow("metadata time") << "metadata"
+                                       << "QTimeEdit";
+        QTest::newRow("template format") << "template"
+                                         << "QComboBox";
+        QTest::newRow("template quality") << "template"
+                                          << "QSlider";
     }
     void wheelOverValueControls()
     {
@@ -418,8 +423,12 @@ private Q_SLOTS:
             MetadataAdjustmentSettings metadata;
             metadata.enabled = true;
             metadata.adjustTime = true;
-            const Template value{QUuid::createUuid(), QStringLiteral("T"), std::nullopt, std::nullopt,
-                                 ResizeSettings{true, 1920, 1920, 0.85, ImageFormat::original, true}, metadata};
+            const Template value{QUuid::createUuid(),
+                                 QStringLiteral("T"),
+                                 std::nullopt,
+                                 std::nullopt,
+                                 ResizeSettings{true, 1920, 1920, 0.85, ImageFormat::original, true},
+                                 metadata};
             view = std::make_unique<TemplateEditorView>(value, false, [](const Template &) {});
         }
         view->resize(760, 320);

@@ -45,8 +45,7 @@ QString LineClampLabel::shownText() const
 int LineClampLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    const qsizetype lines =
-        clampedLines(text(), font(), width - margins.left() - margins.right(), m_maxLines).size();
+    const qsizetype lines = clampedLines(text(), font(), width - margins.left() - margins.right(), m_maxLines).size();
     return int(std::max<qsizetype>(1, lines)) * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 

@@ -254,8 +254,9 @@ private Q_SLOTS:
         QTest::newRow("block without text")
             << 200 << QByteArray(R"({"content":[{"type":"image"}]})") << QStringLiteral("Invalid response from API");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << QStringLiteral("Invalid response from API");
-        QTest::newRow("later block not an object") << 200 << QByteArray(R"({"content":[{"type":"text","text":"ok"},7]})")
-                                                   << QStringLiteral("Invalid response from API");
+        QTest::newRow("later block not an object")
+            << 200 << QByteArray(R"({"content":[{"type":"text","text":"ok"},7]})")
+            << QStringLiteral("Invalid response from API");
         QTest::newRow("nested authentication_error")
             << 401 << QByteArray(R"({"type":"error","error":{"type":"authentication_error","message":"bad"}})")
             << QStringLiteral("Invalid API key");
@@ -589,8 +590,7 @@ private Q_SLOTS:
     void openAIChoicesAreAllObjects()
     {
         FakeHttpPeer peer;
-        peer.script("/v1/chat/completions",
-                    Answer::json(200, R"({"choices":[{"message":{"content":"ok"}},null]})"));
+        peer.script("/v1/chat/completions", Answer::json(200, R"({"choices":[{"message":{"content":"ok"}},null]})"));
         auto provider = keyed<OpenAIProvider>(peer);
         QFuture<QString> result = provider->analyzeImage(m_image, QStringLiteral("gpt-x"), QStringLiteral("p"));
         QVERIFY(waitFor(result));
