@@ -1,6 +1,7 @@
 #include "services/SideFileDocument.h"
 
 #include "services/MarkdownService.h"
+#include "utilities/CodePointOrder.h"
 
 #include <QDir>
 
@@ -162,9 +163,10 @@ void SideFileDocument::setEntry(const QString &path, const ImageEntry &entry)
     if (known)
         return;
     const QString name = MarkdownService::sortName(path);
+    // The order of a fresh side file (MarkdownService::sortSections).
     auto precedes = [&](const Block &block) {
-        const QString other = MarkdownService::sortName(block.path);
-        return other != name ? other < name : block.path < path;
+        const int byName = CodePointOrder::compare(MarkdownService::sortName(block.path), name);
+        return byName != 0 ? byName < 0 : CodePointOrder::less(block.path, path);
     };
     qsizetype after = -1;
     qsizetype firstEntry = -1;

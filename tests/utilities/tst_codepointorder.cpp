@@ -1,5 +1,6 @@
 #include "models/LLMModel.h"
 #include "services/MarkdownService.h"
+#include "services/SideFileDocument.h"
 #include "utilities/CodePointOrder.h"
 
 #include <QtTest>
@@ -64,6 +65,16 @@ private Q_SLOTS:
         QVERIFY(plain >= 0 && fullwidth >= 0 && emoji >= 0);
         QVERIFY(plain < fullwidth);
         QVERIFY(fullwidth < emoji);
+
+        // A section added to an existing side file takes the same place.
+        SideFileDocument document = SideFileDocument::parse(QString(), QStringLiteral("/f"));
+        for (const QString &name : {QStringLiteral("\U0001F600.jpg"), QStringLiteral("\uFF21.jpg")})
+            document.setEntry(QStringLiteral("/f/") + name, ImageEntry{});
+        const QString saved = document.render([](const QString &path, const ImageEntry &) {
+            return QStringLiteral("## ") + path.section(u'/', -1) + u'\n';
+        });
+        QVERIFY2(saved.indexOf(QStringLiteral("\uFF21.jpg")) < saved.indexOf(QStringLiteral("\U0001F600.jpg")),
+                 qPrintable(saved));
     }
 };
 
