@@ -12,6 +12,19 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace {
+// Takes off the pane's selection the files `drop` picks, in one change.
+template <typename Predicate> void dropSelectedWhere(ExplorerPaneState &state, Predicate drop)
+{
+    QList<FileItem> dropped;
+    for (const FileItem &file : state.selection())
+        if (drop(file))
+            dropped.append(file);
+    if (!dropped.isEmpty())
+        state.changeSelection({}, dropped);
+}
+} // namespace
+
 ExplorerPaneState::ExplorerPaneState(AppState &appState, PaneIdentifier pane, QObject *parent)
     : QObject(parent), m_appState(appState), m_pane(pane)
 {
@@ -145,27 +158,17 @@ void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
 
 void ExplorerPaneState::dropSelectionOutside(const QString &folder)
 {
-    const QSet<FileItem> &selected = selection();
-    QList<FileItem> outside;
-    for (const FileItem &file : selected)
-        if (folder.isEmpty() || QFileInfo(file.path).absolutePath() != QDir::cleanPath(folder))
-            outside.append(file);
-    if (!outside.isEmpty())
-        changeSelection({}, outside);
+    const QString clean = QDir::cleanPath(folder);
+    dropSelectedWhere(
+        *this, [&](const FileItem &file) { return folder.isEmpty() || QFileInfo(file.path).absolutePath() != clean; });
 }
 
 void ExplorerPaneState::dropSelectionNotIn(const QList<FileItem> &listing)
 {
-    const QSet<FileItem> &selected = selection();
-    if (selected.isEmpty())
+    if (selection().isEmpty())
         return;
     const QSet<FileItem> listed(listing.cbegin(), listing.cend());
-    QList<FileItem> missing;
-    for (const FileItem &file : selected)
-        if (!listed.contains(file))
-            missing.append(file);
-    if (!missing.isEmpty())
-        changeSelection({}, missing);
+    dropSelectedWhere(*this, [&](const FileItem &file) { return !listed.contains(file); });
 }
 
 void ExplorerPaneState::handleLoadError(const QString &error)

@@ -46,6 +46,10 @@ void FileHistoryCommands::run(bool isUndo)
     const TransferActivity::Kind kind = isUndo ? TransferActivity::Kind::undo : TransferActivity::Kind::redo;
     for (PaneIdentifier pane : bothPanes)
         activity->begin(pane, kind, 0);
+    auto freePanes = [activity] {
+        for (PaneIdentifier pane : bothPanes)
+            activity->end(pane);
+    };
     // The service and the activity belong to the application state, which
     // waits for the worker before it goes.
     auto work = [history, operation, isUndo] {
@@ -53,18 +57,16 @@ void FileHistoryCommands::run(bool isUndo)
     };
     continueOn(
         m_appState.fileOperationQueue().run(std::move(work)), history,
-        [history, activity, operation, isUndo](const std::optional<UndoService::Failure> &failure) {
+        [history, freePanes, operation, isUndo](const std::optional<UndoService::Failure> &failure) {
             // Free before the outcome shows: a failure's alert leaves Undo usable again.
-            for (PaneIdentifier pane : bothPanes)
-                activity->end(pane);
+            freePanes();
             if (isUndo)
                 history->finishUndo(operation, failure);
             else
                 history->finishRedo(operation, failure);
         },
-        [activity](const FutureFailure &) {
+        [freePanes](const FutureFailure &) {
             // The work never ran to an outcome: the stacks stay, the panes are free again.
-            for (PaneIdentifier pane : bothPanes)
-                activity->end(pane);
+            freePanes();
         });
 }

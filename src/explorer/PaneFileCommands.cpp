@@ -29,15 +29,15 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-QString folderIdentity(const QString &folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
-}
-
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString folderIdentity(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? cleanAbsolute(folder) : canonical;
 }
 
 // Hands the worker's count of items done to the pane's activity, on the UI
@@ -179,7 +179,7 @@ QStringList PaneFileCommands::withoutSourcesIn(const QStringList &urls, const QS
     const QString target = folderIdentity(folder);
     QStringList kept;
     for (const QString &url : urls) {
-        const QString clean = QDir::cleanPath(QFileInfo(url).absoluteFilePath());
+        const QString clean = cleanAbsolute(url);
         const QString parent = clean.left(qMax<qsizetype>(1, clean.lastIndexOf(u'/')));
         if (folderIdentity(parent) != target)
             kept.append(url);
@@ -208,7 +208,7 @@ void PaneFileCommands::pasteFiles()
     QPointer<PaneFileCommands> self(this);
     auto completion = [self] {
         if (self)
-            self->pasteCompletion();
+            self->m_state.loadFiles();
     };
     if (!conflicts.isEmpty()) {
         PendingOperation operation{sources, folder, isMove, completion};
@@ -229,11 +229,6 @@ void PaneFileCommands::pasteFiles()
     }
     runTransfer(sources, folder, isMove, ConflictResolution::keepBoth, completion,
                 isMove ? takeCut() : std::function<void(const QStringList &)>());
-}
-
-void PaneFileCommands::pasteCompletion()
-{
-    m_state.loadFiles();
 }
 
 std::function<void(const QStringList &untransferred)> PaneFileCommands::takeCut()

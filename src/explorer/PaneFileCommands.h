@@ -118,7 +118,6 @@ Q_SIGNALS:
 
 private:
     void executePendingOperation(const PendingOperation &operation, ConflictResolution resolution);
-    void pasteCompletion();
     // Takes a cut off the clipboard as its paste starts; returns how to put
     // back the part of it a move did not take.
     std::function<void(const QStringList &untransferred)> takeCut();

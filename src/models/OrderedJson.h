@@ -9,10 +9,16 @@
 // writes its keys sorted). Each value is escaped by Qt's own writer.
 namespace OrderedJson {
 
+// Any JSON value (a number, an object...) as Qt's writer writes it.
+inline QByteArray value(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
 inline QByteArray string(const QString &text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return value(text);
 }
 
 inline QByteArray boolean(bool value)
@@ -31,13 +37,6 @@ inline QByteArray stringArray(const QStringList &texts)
     for (const QString &text : texts)
         array.append(text);
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-// Any JSON value (a number, an object...) as Qt's writer writes it.
-inline QByteArray value(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
 }
 
 // Appends "key":value to an object being written, with a comma when needed.

@@ -21,10 +21,6 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    // Whether the handlers are installed (false for a second instance, or
-    // when the socket pair could not be made).
-    bool isActive() const { return m_notifier != nullptr; }
-
 Q_SIGNALS:
     void received(int signalNumber);
 

@@ -16,12 +16,7 @@
 namespace {
 const QString twoSpaces = QStringLiteral("  ");
 
-QString trimSpaces(const QString &text)
-{
-    return MarkdownService::trimSpaces(text);
-}
-
-// One-line fields (names, models, tags) never break the line they sit on.
+// One-line fields (names, models, camera facts) never break the line they sit on.
 QString oneLine(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -112,7 +107,7 @@ QString byteCountText(qint64 size)
 QString removeAll(QString line, const QString &marker)
 {
     line.remove(marker);
-    return trimSpaces(line);
+    return MarkdownService::trimSpaces(line);
 }
 
 // An entry names a file in this folder only: one path component.

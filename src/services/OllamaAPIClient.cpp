@@ -1,7 +1,5 @@
 #include "services/OllamaAPIClient.h"
 
-#include "utilities/LocalizedError.h"
-
 #include "platform/LogError.h"
 #include "platform/NetworkSession.h"
 #include "services/ImageEncoder.h"
@@ -13,8 +11,6 @@
 #include "utilities/LocalizedError.h"
 
 #include <QStringDecoder>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 

@@ -126,7 +126,7 @@ void UndoService::redo()
     finishRedo(operation, performRedo(operation));
 }
 
-bool UndoService::transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
+void UndoService::transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
                                 QList<UndoableOperation> &to)
 {
     for (qsizetype i = from.size() - 1; i >= 0; --i) {
@@ -138,9 +138,8 @@ bool UndoService::transferEntry(const UndoableOperation &operation, QList<Undoab
         Q_EMIT undoStackChanged();
         Q_EMIT redoStackChanged();
         Q_EMIT changed();
-        return true;
+        return;
     }
-    return false;
 }
 
 void UndoService::finishUndo(const UndoableOperation &operation, const std::optional<Failure> &failure)

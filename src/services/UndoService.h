@@ -111,8 +111,8 @@ Q_SIGNALS:
 
 private:
     static void trim(QList<UndoableOperation> &stack);
-    // Moves the entry of `operation` from `from` to the top of `to`; false when it is not on `from`.
-    bool transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
+    // Moves the entry of `operation` from `from` to the top of `to`; nothing when it is not on `from`.
+    void transferEntry(const UndoableOperation &operation, QList<UndoableOperation> &from,
                        QList<UndoableOperation> &to);
 
     QList<UndoableOperation> m_undoStack;

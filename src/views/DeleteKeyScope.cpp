@@ -4,8 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 
 DeleteKeyScope::DeleteKeyScope(QWidget &window, QAction &deleteAction)
     : QObject(&deleteAction), m_window(&window), m_action(&deleteAction)
@@ -14,17 +12,6 @@ DeleteKeyScope::DeleteKeyScope(QWidget &window, QAction &deleteAction)
     // does not act here goes on to the focused widget as if it were not bound.
     connect(qApp, &QApplication::focusChanged, this, &DeleteKeyScope::update);
     update();
-}
-
-QAction *DeleteKeyScope::deleteAction(const QMenuBar &menuBar)
-{
-    const QKeySequence key(Qt::Key_Delete);
-    for (const QAction *menuAction : menuBar.actions())
-        if (const QMenu *menu = menuAction->menu())
-            for (QAction *action : menu->actions())
-                if (action->shortcut() == key)
-                    return action;
-    return nullptr;
 }
 
 bool DeleteKeyScope::reachesPanes(const QWidget *focus, const QWidget *window)

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 class QAction;
-class QMenuBar;
 class QWidget;
 
 // Keeps the Delete key of File > Delete to the panes. The key trashes the
@@ -18,8 +17,6 @@ class DeleteKeyScope : public QObject
 public:
     DeleteKeyScope(QWidget &window, QAction &deleteAction);
 
-    // The menu item of `menuBar` bound to the Delete key, if there is one.
-    static QAction *deleteAction(const QMenuBar &menuBar);
     // Whether the key may act with `focus` holding the keyboard (null: none).
     static bool reachesPanes(const QWidget *focus, const QWidget *window);
 

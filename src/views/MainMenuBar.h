@@ -60,6 +60,7 @@ public:
     QAction *searchAction() const { return m_searchPalette; }
     QAction *renameAction() const { return m_rename; }
     QAction *getInfoAction() const { return m_getInfo; }
+    QAction *deleteAction() const { return m_delete; }
 
 private:
     void updateUndoRedo();

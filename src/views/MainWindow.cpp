@@ -47,8 +47,7 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
         if (view)
             view->focusActivePane();
     });
-    if (QAction *deleteAction = DeleteKeyScope::deleteAction(*menuBar()))
-        new DeleteKeyScope(*this, *deleteAction);
+    new DeleteKeyScope(*this, *m_menus->deleteAction());
     // The panes answer "getInfo" with the information sheet.
     m_menus->setCommandAvailable(MainMenuBar::Command::getInfo, true);
     m_menus->setCommandAvailable(MainMenuBar::Command::searchPalette, hasPalette);

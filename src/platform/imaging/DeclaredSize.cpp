@@ -340,18 +340,13 @@ Verdict readTiff(QFile &file, bool bigEndian, bool bigTiff, bool checkData)
                     verdict.plausible = false;
                     return verdict;
                 }
-                const bool isInline = *count * quint64(size) <= quint64(offsetBytes);
-                TiffTable &table = (*tag == 273 || *tag == 324) ? offsets : byteCounts;
-                table = TiffTable{*count, size,
-                                  isInline ? quint64(valueAt) : reader.number(valueAt, offsetBytes).value_or(0)};
-                if (!isInline) {
-                    const std::optional<quint64> tableAt = reader.number(valueAt, offsetBytes);
-                    if (!tableAt || *tableAt > quint64(fileSize) ||
-                        *count * quint64(size) > quint64(fileSize) - *tableAt) {
-                        verdict.plausible = false;
-                        return verdict;
-                    }
+                const std::optional<quint64> tableAt = valuesAt();
+                if (!tableAt || *tableAt > quint64(fileSize) || *count * quint64(size) > quint64(fileSize) - *tableAt) {
+                    verdict.plausible = false;
+                    return verdict;
                 }
+                TiffTable &table = (*tag == 273 || *tag == 324) ? offsets : byteCounts;
+                table = TiffTable{*count, size, *tableAt};
                 break;
             }
             default:

@@ -14,8 +14,6 @@ class BatchFileListView : public QListView
 public:
     explicit BatchFileListView(BatchFileListModel *model, QWidget *parent = nullptr);
 
-    BatchFileListModel *fileModel() const { return m_model; }
-
 private:
     BatchFileListModel *m_model;
     QTimer m_spinner;

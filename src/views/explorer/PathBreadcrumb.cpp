@@ -2,6 +2,7 @@
 
 #include "views/explorer/ExplorerIcons.h"
 #include "views/explorer/ItemText.h"
+#include "views/style/LiteralText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,14 +10,6 @@
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
-
-namespace {
-// A button's text treats "&" as a shortcut marker; names are shown as they are.
-QString buttonText(QString title)
-{
-    return title.replace(u'&', QStringLiteral("&&"));
-}
-} // namespace
 
 PathBreadcrumb::PathBreadcrumb(QWidget *parent) : QWidget(parent), m_layout(new QHBoxLayout(this))
 {
@@ -45,7 +38,7 @@ void PathBreadcrumb::fitToWidth()
     const int spacing = m_layout->spacing();
     const int available = contentsRect().width();
     const qsizetype last = m_buttons.size() - 1;
-    m_buttons[last]->setText(buttonText(m_titles[last]));
+    m_buttons[last]->setText(Style::literalText(m_titles[last]));
     const auto widthOf = [](QWidget *w) { return w->sizeHint().width(); };
     // From the folder itself back towards the root, while the next one fits
     // (leaving room for the "…" when some are still left out).
@@ -72,8 +65,8 @@ void PathBreadcrumb::fitToWidth()
     const int room = available - (first > 0 ? ellipsisWidth : 0);
     if (own->sizeHint().width() > room) {
         const int padding = own->sizeHint().width() - own->fontMetrics().horizontalAdvance(own->text());
-        own->setText(
-            buttonText(own->fontMetrics().elidedText(m_titles[last], Qt::ElideMiddle, std::max(0, room - padding))));
+        own->setText(Style::literalText(
+            own->fontMetrics().elidedText(m_titles[last], Qt::ElideMiddle, std::max(0, room - padding))));
         own->setMaximumWidth(std::max(0, room));
     } else {
         own->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -125,7 +118,7 @@ void PathBreadcrumb::setPath(const QString &path)
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
         m_titles.append(ItemText::displayable(QFileInfo(components[i]).fileName()));
-        button->setText(buttonText(m_titles.last()));
+        button->setText(Style::literalText(m_titles.last()));
         const QString folder = components[i];
         connect(button, &QToolButton::clicked, this, [this, folder] { Q_EMIT navigateRequested(folder); });
         m_layout->addWidget(button);

@@ -18,7 +18,6 @@ public:
     explicit RevealKeeper(QAbstractItemView &view);
 
     void reveal(int row);
-    bool isKeeping() const { return m_row.isValid(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
