@@ -54,8 +54,8 @@ private Q_SLOTS:
         QCOMPARE(PullRequest::fromJson(pull.toJson()), pull);
         const PullResponse progress{QStringLiteral("downloading"), QStringLiteral("sha256:1"), 100, 50};
         QCOMPARE(PullResponse::fromJson(progress.toJson()), progress);
-        QCOMPARE(PullResponse{QStringLiteral("success"), std::nullopt, std::nullopt, std::nullopt}.toJson(),
-                 QByteArray(R"({"status":"success"})"));
+        const PullResponse success{QStringLiteral("success"), std::nullopt, std::nullopt, std::nullopt};
+        QCOMPARE(success.toJson(), QByteArray(R"({"status":"success"})"));
 
         const DeleteRequest remove{QStringLiteral("llava:7b")};
         QCOMPARE(DeleteRequest::fromJson(remove.toJson()), remove);
