@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -301,13 +302,25 @@ private Q_SLOTS:
                               ResizeSettings{true, 300, {}, 0.85, ImageFormat::png, true},
                               std::nullopt};
         ApplyTemplateView sheet(state, resize, output, files);
+        // The run waits before its second file until Stop has been pressed.
+        QSemaphore reached, proceed;
+        sheet.setRunPreparation([&](TemplateApplyRun &run) {
+            run.setBeforeFileHook([&](qsizetype row) {
+                if (row == 1) {
+                    reached.release();
+                    proceed.tryAcquire(1, 30000);
+                }
+            });
+        });
         sheet.show();
         QSignalSpy ready(&sheet, &ApplyTemplateView::previewsReady);
         QVERIFY(ready.wait(10000));
         sheet.applyTemplate();
         QAbstractButton *stop = buttonNamed(&sheet, "Stop");
         QVERIFY(stop && stop->isVisible());
+        QVERIFY(reached.tryAcquire(1, 30000));
         QTest::mouseClick(stop, Qt::LeftButton);
+        proceed.release();
         QTRY_VERIFY_WITH_TIMEOUT(sheet.isComplete(), 30000);
         const int written = int(QDir(output).entryList(QDir::Files).size());
         QVERIFY2(written < files.size(), qPrintable(QString::number(written)));

@@ -287,6 +287,8 @@ void ApplyTemplateView::applyTemplate()
     });
     connect(m_run, &TemplateApplyRun::progressChanged, this, &ApplyTemplateView::updateState);
     connect(m_run, &TemplateApplyRun::finished, this, &ApplyTemplateView::showCompletion);
+    if (m_prepareRun)
+        m_prepareRun(*m_run);
     m_run->start();
     for (int i = 0; i < m_previews.size(); ++i)
         updateRow(i);

@@ -6,7 +6,9 @@
 #include "services/TemplateService.h"
 
 #include <QDialog>
+
 #include <QPointer>
+#include <functional>
 
 class AppState;
 class QLabel;
@@ -33,6 +35,9 @@ public:
     bool isApplying() const;
     bool isComplete() const { return m_isComplete; }
     TemplateApplyRun *run() const { return m_run; }
+    // Called with each run after it is made and before it starts (tests hold
+    // it at a file to press Stop at a known point).
+    void setRunPreparation(std::function<void(TemplateApplyRun &)> prepare) { m_prepareRun = std::move(prepare); }
 
     // The actions of the buttons.
     void applyTemplate();
@@ -67,6 +72,7 @@ private:
     QList<FileItem> m_files;
     QList<TemplateService::OrganizationPreview> m_previews;
     QPointer<TemplateApplyRun> m_run;
+    std::function<void(TemplateApplyRun &)> m_prepareRun;
     bool m_isComplete = false;
 
     QPushButton *m_headerButton = nullptr;
