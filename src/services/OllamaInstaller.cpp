@@ -238,8 +238,11 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
     checksumRequest.redirects = HttpRequest::Redirects::httpsOnly;
     auto expected = std::make_shared<QString>();
 
-    auto wrapTransport = [](QFuture<void> future) {
-        return future.then(QtFuture::Launch::Sync, [](QFuture<void> done) {
+    // The work folder goes before the install answers, whatever the outcome:
+    // the steps' copies of it are released later, on other threads.
+    auto wrapTransport = [workFolder](QFuture<void> future) {
+        return future.then(QtFuture::Launch::Sync, [workFolder](QFuture<void> done) {
+            workFolder->remove();
             try {
                 done.waitForFinished();
             } catch (const OllamaError &) {
@@ -282,7 +285,6 @@ QFuture<void> install(QObject *context, std::function<void(double)> progress)
             staging.setAutoRemove(false);
             report(0.9);
             linkProgram();
-            workFolder->remove();
             report(1.0);
         });
     });
