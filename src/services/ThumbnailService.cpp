@@ -4,9 +4,12 @@
 #include "platform/FileNames.h"
 #include "platform/ImageLoader.h"
 
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 ThumbnailService::ThumbnailService(int cacheCapacity, QSize thumbnailSize, Decoder decoder)
     : m_thumbnailSize(thumbnailSize), m_decoder(decoder ? std::move(decoder) : Decoder(&ImageLoader::loadThumbnail)),
@@ -126,7 +129,26 @@ QFuture<int> ThumbnailService::preloadThumbnails(const QStringList &paths)
         promise.finish();
         return future;
     }
-    return QtFuture::whenAll(requests.begin(), requests.end()).then([started](const auto &) { return started; });
+    // Counted by hand rather than with QtFuture::whenAll, whose Qt 6.4 form
+    // can crash when its last request finishes while the service is being
+    // destroyed (its own promise is started from that late continuation).
+    struct Remaining
+    {
+        QPromise<int> promise;
+        std::atomic<int> count;
+    };
+    auto remaining = std::make_shared<Remaining>();
+    remaining->count = started;
+    remaining->promise.start();
+    QFuture<int> all = remaining->promise.future();
+    for (QFuture<std::optional<QImage>> &request : requests)
+        request.then(QtFuture::Launch::Sync, [remaining, started](const QFuture<std::optional<QImage>> &) {
+            if (--remaining->count == 0) {
+                remaining->promise.addResult(started);
+                remaining->promise.finish();
+            }
+        });
+    return all;
 }
 
 QFuture<int> ThumbnailService::inProgressCount()
