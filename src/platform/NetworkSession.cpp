@@ -1,11 +1,11 @@
 #include "platform/NetworkSession.h"
 
+#include "platform/LowDelayAccessManager.h"
 #include "utilities/CancellationToken.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
@@ -53,7 +53,7 @@ private:
     QNetworkAccessManager *manager()
     {
         if (!m_manager)
-            m_manager = new QNetworkAccessManager(this);
+            m_manager = new LowDelayAccessManager(this);
         return m_manager;
     }
     QNetworkAccessManager *m_manager = nullptr;

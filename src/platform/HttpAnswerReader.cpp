@@ -1,0 +1,249 @@
+#include "platform/HttpAnswerReader.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isDigits(const QByteArray &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The last transfer coding named, lower case ("gzip, chunked" ends in chunked).
+QByteArray lastCoding(const QByteArray &value)
+{
+    return value.split(',').constLast().trimmed().toLower();
+}
+
+} // namespace
+
+QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
+{
+    if (m_stage == Stage::done || m_state == State::malformed)
+        return {};
+    m_pending += bytes;
+    QByteArray body;
+    for (;;) {
+        switch (m_stage) {
+        case Stage::head:
+            if (!readHead())
+                return body;
+            break;
+        case Stage::fixedLength:
+            body += takeBody(m_remaining);
+            if (m_remaining > 0)
+                return body;
+            m_stage = Stage::done;
+            break;
+        case Stage::untilClose:
+            body += std::exchange(m_pending, {});
+            return body;
+        case Stage::chunkSize: {
+            const std::optional<QByteArray> line = takeLine();
+            if (!line)
+                return body;
+            // Chunk extensions after ';' carry nothing we use.
+            const QByteArray digits = line->split(';').constFirst().trimmed();
+            bool ok = false;
+            const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : -1;
+            if (!ok || size < 0 || digits.startsWith('+') || digits.startsWith('-')) {
+                setMalformed();
+                return body;
+            }
+            m_remaining = size;
+            m_stage = size == 0 ? Stage::trailer : Stage::chunkData;
+            break;
+        }
+        case Stage::chunkData:
+            body += takeBody(m_remaining);
+            if (m_remaining > 0)
+                return body;
+            m_stage = Stage::chunkEnd;
+            break;
+        case Stage::chunkEnd: {
+            const std::optional<QByteArray> line = takeLine();
+            if (!line)
+                return body;
+            if (!line->isEmpty()) {
+                setMalformed();
+                return body;
+            }
+            m_stage = Stage::chunkSize;
+            break;
+        }
+        case Stage::trailer: {
+            const std::optional<QByteArray> line = takeLine();
+            if (!line)
+                return body;
+            if (line->isEmpty())
+                m_stage = Stage::done;
+            break;
+        }
+        case Stage::done:
+            m_state = State::complete;
+            m_pending.clear();
+            return body;
+        }
+        if (m_state == State::malformed)
+            return body;
+    }
+}
+
+bool HttpAnswerReader::finishAtClose()
+{
+    if (m_stage == Stage::untilClose) {
+        m_stage = Stage::done;
+        m_state = State::complete;
+    }
+    return m_state == State::complete;
+}
+
+QByteArray HttpAnswerReader::takeBody(qint64 most)
+{
+    const qsizetype count = qsizetype(std::min<qint64>(most, m_pending.size()));
+    m_remaining -= count;
+    if (count == m_pending.size())
+        return std::exchange(m_pending, {});
+    QByteArray part = m_pending.left(count);
+    m_pending.remove(0, count);
+    return part;
+}
+
+std::optional<QByteArray> HttpAnswerReader::takeLine()
+{
+    const qsizetype end = m_pending.indexOf('\n');
+    if (end < 0) {
+        if (m_pending.size() > kMaxFramingLine)
+            setMalformed();
+        return std::nullopt;
+    }
+    QByteArray line = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+void HttpAnswerReader::setMalformed()
+{
+    m_state = State::malformed;
+    m_pending.clear();
+}
+
+bool HttpAnswerReader::readHead()
+{
+    // The head ends at the first empty line; a bare LF is taken as a line end.
+    qsizetype end = -1;
+    qsizetype bodyStart = -1;
+    for (qsizetype at = m_pending.indexOf('\n'); at >= 0; at = m_pending.indexOf('\n', at + 1)) {
+        if (at + 1 < m_pending.size() && m_pending.at(at + 1) == '\n') {
+            end = at;
+            bodyStart = at + 2;
+            break;
+        }
+        if (at + 2 < m_pending.size() && m_pending.at(at + 1) == '\r' && m_pending.at(at + 2) == '\n') {
+            end = at;
+            bodyStart = at + 3;
+            break;
+        }
+    }
+    if (end < 0) {
+        if (m_pending.size() > kMaxHeadBytes)
+            setMalformed();
+        return false;
+    }
+    if (end > kMaxHeadBytes) {
+        setMalformed();
+        return false;
+    }
+    const QByteArray head = m_pending.left(end);
+    m_pending.remove(0, bodyStart);
+    if (!parseHead(head)) {
+        setMalformed();
+        return false;
+    }
+    // An interim answer (100 Continue and the like) is followed by the real one.
+    if (m_status >= 100 && m_status < 200 && m_status != 101) {
+        m_status = 0;
+        m_reason.clear();
+        m_headers.clear();
+        return true;
+    }
+    m_state = State::readingBody;
+    chooseFraming();
+    return m_state != State::malformed;
+}
+
+bool HttpAnswerReader::parseHead(const QByteArray &head)
+{
+    QList<QByteArray> lines = head.split('\n');
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    // "HTTP/1.1 200 OK": the version, a three-digit status, an optional reason.
+    const QByteArray &statusLine = lines.constFirst();
+    if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine.at(8) != ' ')
+        return false;
+    const QByteArray code = statusLine.mid(9, 3);
+    if (!isDigits(code) || (statusLine.size() > 12 && statusLine.at(12) != ' '))
+        return false;
+    m_status = code.toInt();
+    if (m_status < 100)
+        return false;
+    m_reason = statusLine.mid(13);
+    m_headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
+            // A folded line continues the field before it.
+            m_headers.last().second += ' ' + line.trimmed();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return false;
+        m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return true;
+}
+
+void HttpAnswerReader::chooseFraming()
+{
+    m_contentLength.reset();
+    if (m_bodyless || m_status == 101 || m_status == 204 || m_status == 304) {
+        m_stage = Stage::done;
+        m_state = State::complete;
+        return;
+    }
+    QByteArray transferEncoding;
+    std::optional<qint64> length;
+    for (const auto &[name, value] : std::as_const(m_headers)) {
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            transferEncoding = value;
+        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            // Several fields (or "5, 5") must all agree.
+            for (const QByteArray &part : value.split(',')) {
+                const QByteArray digits = part.trimmed();
+                if (!isDigits(digits) || digits.size() > 18 || (length && *length != digits.toLongLong())) {
+                    setMalformed();
+                    return;
+                }
+                length = digits.toLongLong();
+            }
+        }
+    }
+    if (!transferEncoding.isEmpty()) {
+        // A transfer coding wins over any length; a body not chunked last
+        // runs until the connection closes.
+        m_stage = lastCoding(transferEncoding) == "chunked" ? Stage::chunkSize : Stage::untilClose;
+        return;
+    }
+    if (length) {
+        m_contentLength = length;
+        m_remaining = *length;
+        m_stage = *length == 0 ? Stage::done : Stage::fixedLength;
+        return;
+    }
+    m_stage = Stage::untilClose;
+}
