@@ -1,0 +1,186 @@
+#include "platform/LowDelayAccessManager.h"
+#include "platform/NetworkSession.h"
+#include "support/FakeHttpPeer.h"
+#include "support/FutureWait.h"
+#include "utilities/CancellationToken.h"
+
+#include <QBuffer>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+using Answer = FakeHttpPeer::Answer;
+
+namespace {
+QNetworkRequest manualRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+} // namespace
+
+class LowDelayHttpTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // An image upload to the local server: sent whole on a socket with
+    // Nagle's algorithm off, the answer read back as from Qt's own replies.
+    void largeUploadGoesOutWholeWithoutDelay()
+    {
+        FakeHttpPeer peer;
+        peer.script("/api/generate", Answer::json(200, R"({"response":"fine"})"));
+        LowDelayAccessManager manager;
+        const QByteArray body = randomBytes(3 * 1024 * 1024 + 17);
+        QNetworkRequest request = manualRequest(QUrl(peer.baseURL().toString() + QStringLiteral("/api/generate?x=1")));
+        request.setRawHeader("Content-Type", "application/json");
+        QNetworkReply *reply = manager.post(request, body);
+        QVariant lowDelay;
+        connect(reply, &QNetworkReply::metaDataChanged, this, [reply, &lowDelay] {
+            if (QTcpSocket *socket = reply->findChild<QTcpSocket *>())
+                lowDelay = socket->socketOption(QAbstractSocket::LowDelayOption);
+        });
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20'000));
+
+        QCOMPARE(lowDelay.toInt(), 1);
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 19);
+        QCOMPARE(reply->readAll(), QByteArray(R"({"response":"fine"})"));
+        QCOMPARE(peer.requests().size(), 1);
+        const FakeHttpPeer::Request &received = peer.requests().first();
+        QCOMPARE(received.method, QByteArray("POST"));
+        QCOMPARE(received.target, QByteArray("/api/generate?x=1"));
+        QCOMPARE(received.header("Host"), QByteArray("127.0.0.1:") + QByteArray::number(peer.port()));
+        QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(received.body == body);
+        delete reply;
+    }
+
+    void takesOverOnlyLocalPlainRequestsWithoutRedirects_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("policy"); // -1: none set
+        QTest::addColumn<bool>("sequentialBody");
+        QTest::addColumn<bool>("takenOver");
+        const int manual = QNetworkRequest::ManualRedirectPolicy;
+        QTest::newRow("loopback v4") << "http://127.0.0.1:11434/api/tags" << manual << false << true;
+        QTest::newRow("loopback v6") << "http://[::1]:11434/api/tags" << manual << false << true;
+        QTest::newRow("localhost") << "http://localhost:11434/api/tags" << manual << false << true;
+        QTest::newRow("https") << "https://127.0.0.1/api" << manual << false << false;
+        QTest::newRow("another machine") << "http://192.168.1.20:11434/api/tags" << manual << false << false;
+        QTest::newRow("redirects to follow")
+            << "http://127.0.0.1/file" << int(QNetworkRequest::UserVerifiedRedirectPolicy) << false << false;
+        QTest::newRow("no policy") << "http://127.0.0.1/file" << -1 << false << false;
+        QTest::newRow("body still arriving") << "http://127.0.0.1/api" << manual << true << false;
+    }
+
+    void takesOverOnlyLocalPlainRequestsWithoutRedirects()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, policy);
+        QFETCH(bool, sequentialBody);
+        QFETCH(bool, takenOver);
+        QNetworkRequest request{QUrl(url)};
+        if (policy >= 0)
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadOnly);
+        QTcpSocket socket; // sequential
+        QIODevice *body = sequentialBody ? static_cast<QIODevice *>(&socket) : &buffer;
+        QCOMPARE(LowDelayAccessManager::sendsWithoutDelay(QNetworkAccessManager::PostOperation, request, body),
+                 takenOver);
+    }
+
+    // What the network session makes of the answers its callers meet, over
+    // the low-delay exchange: streamed lines, statuses and redirects handed
+    // back, cut-off and refused connections, silences, cancels and bounds.
+    void sessionOverTheExchange()
+    {
+        FakeHttpPeer peer;
+        Answer stream;
+        stream.lines = {"{\"status\":\"pulling\"}", "{\"status\":\"success\"}"};
+        peer.script("/stream", stream);
+        peer.script("/missing", Answer::json(404, R"({"error":"model not found"})"));
+        peer.script("/moved", Answer::redirect(peer.baseURL().toEncoded() + "/elsewhere"));
+        Answer cut = Answer::json(200, R"({"response":"a long answer that is cut off"})");
+        cut.closeMidBody = true;
+        peer.script("/cut", cut);
+        Answer silent;
+        silent.silent = true;
+        peer.script("/silent", silent);
+        peer.script("/large", Answer::json(200, QByteArray(4096, 'x')));
+        const QString base = peer.baseURL().toString();
+        auto request = [&base](const char *path) {
+            HttpRequest made = HttpRequest::json("POST", QUrl(base + QLatin1String(path)), "{}", 20'000);
+            return made;
+        };
+
+        QList<QByteArray> lines;
+        QFuture<HttpResponse> streamed =
+            NetworkSession::shared().stream(request("/stream"), [&lines](const QByteArray &line) {
+                lines.append(line);
+                return true;
+            });
+        QVERIFY(waitFor(streamed));
+        QCOMPARE(streamed.result().status, 200);
+        QCOMPARE(lines, QList<QByteArray>({"{\"status\":\"pulling\"}", "{\"status\":\"success\"}"}));
+
+        QFuture<HttpResponse> missing = NetworkSession::shared().send(request("/missing"));
+        QVERIFY(waitFor(missing));
+        QCOMPARE(missing.result().status, 404);
+        QCOMPARE(missing.result().body, QByteArray(R"({"error":"model not found"})"));
+
+        QFuture<HttpResponse> moved = NetworkSession::shared().send(request("/moved"));
+        QVERIFY(waitFor(moved));
+        QCOMPARE(moved.result().status, 302);
+        QCOMPARE(peer.count("/elsewhere"), 0);
+
+        QFuture<HttpResponse> cutOff = NetworkSession::shared().send(request("/cut"));
+        QVERIFY(waitFor(cutOff));
+        QCOMPARE(failureOf<TransportError>(cutOff).value().code(), QNetworkReply::RemoteHostClosedError);
+
+        HttpRequest bounded = request("/large");
+        bounded.maxBodyBytes = 1024;
+        QFuture<HttpResponse> large = NetworkSession::shared().send(bounded);
+        QVERIFY(waitFor(large));
+        QVERIFY(large.result().bodyTooLarge);
+        QVERIFY(large.result().body.isEmpty());
+
+        HttpRequest quiet = request("/silent");
+        quiet.idleTimeoutMs = 300;
+        QFuture<HttpResponse> timedOut = NetworkSession::shared().send(quiet);
+        QVERIFY(waitFor(timedOut));
+        QCOMPARE(failureOf<TransportError>(timedOut).value().code(), QNetworkReply::OperationCanceledError);
+
+        HttpRequest cancelled = request("/silent");
+        cancelled.cancellation = CancellationToken::make();
+        QFuture<HttpResponse> stopped = NetworkSession::shared().send(cancelled);
+        QTRY_COMPARE(peer.count("/silent"), 2);
+        cancelled.cancellation->cancel();
+        QVERIFY(waitFor(stopped));
+        QCOMPARE(failureOf<TransportError>(stopped).value().code(), QNetworkReply::OperationCanceledError);
+
+        // Nothing listens on the discard port.
+        QFuture<HttpResponse> refused = NetworkSession::shared().send(
+            HttpRequest::json("POST", QUrl(QStringLiteral("http://127.0.0.1:9/x")), "{}", 20'000));
+        QVERIFY(waitFor(refused));
+        QCOMPARE(failureOf<TransportError>(refused).value().code(), QNetworkReply::ConnectionRefusedError);
+    }
+};
+
+QTEST_GUILESS_MAIN(LowDelayHttpTest)
+#include "tst_lowdelayhttp.moc"
