@@ -35,13 +35,46 @@ QList<Line> splitLines(const QString &text)
     return lines;
 }
 
-bool isProgramSubsection(const QString &trimmedLine)
+// The program's subsections, in the order it writes them.
+const QStringList programSubsections = {QStringLiteral("AI Analysis"), QStringLiteral("EXIF Metadata"),
+                                        QStringLiteral("File Information")};
+
+QString subsectionName(const QString &trimmedLine)
 {
     if (!trimmedLine.startsWith(QLatin1String("### ")))
-        return false;
-    const QString name = MarkdownService::trimSpaces(trimmedLine.mid(4));
-    return name == QLatin1String("AI Analysis") || name == QLatin1String("EXIF Metadata") ||
-           name == QLatin1String("File Information");
+        return {};
+    return MarkdownService::trimSpaces(trimmedLine.mid(4));
+}
+
+bool isProgramSubsection(const QString &trimmedLine)
+{
+    return programSubsections.contains(subsectionName(trimmedLine));
+}
+
+// Puts the hand-written subsections back into a section the program wrote
+// (lines ending in `lineEnd`): each before the program subsection that comes
+// after the one it followed, or before the closing "---".
+void insertHandWritten(QString &section, const QList<std::pair<QString, QString>> &pieces, const QString &lineEnd)
+{
+    for (const auto &[after, text] : pieces) {
+        const qsizetype index = programSubsections.indexOf(after);
+        const qsizetype nextIndex = after.isEmpty() ? 0 : index + 1;
+        qsizetype at = -1;
+        if (nextIndex < programSubsections.size()) {
+            const qsizetype found =
+                section.indexOf(lineEnd + QStringLiteral("### ") + programSubsections.at(nextIndex) + lineEnd);
+            if (found >= 0)
+                at = found + lineEnd.size();
+        }
+        if (at < 0) {
+            const qsizetype rule = section.lastIndexOf(lineEnd + QStringLiteral("---") + lineEnd);
+            at = rule >= 0 ? rule + lineEnd.size() : section.size();
+        }
+        QString piece = text;
+        if (!piece.endsWith(QLatin1Char('\n')) && !piece.endsWith(QLatin1Char('\r')))
+            piece += lineEnd;
+        section.insert(at, piece);
+    }
 }
 
 bool endsWithLineEnd(const QString &text)
@@ -131,13 +164,35 @@ SideFileDocument SideFileDocument::parse(const QString &text, const QString &fol
             continue;
         }
         qsizetype end = next;
+        qsizetype rule = next; // the closing "---" line
         for (qsizetype i = content; i < next; ++i) {
             if (trimmed.at(i) == QLatin1String("---")) {
+                rule = i;
                 end = i + 1;
                 if (end < next && trimmed.at(end).isEmpty())
                     ++end;
                 break;
             }
+        }
+        // The entry's own subsections: from a "### " line the program does not
+        // write up to its next subsection or the closing "---".
+        QList<std::pair<QString, QString>> handWritten;
+        QString lastProgram;
+        for (qsizetype i = content; i < rule;) {
+            if (isProgramSubsection(trimmed.at(i))) {
+                lastProgram = subsectionName(trimmed.at(i));
+                ++i;
+                continue;
+            }
+            if (!trimmed.at(i).startsWith(QLatin1String("### "))) {
+                ++i;
+                continue;
+            }
+            qsizetype until = i + 1;
+            while (until < rule && !isProgramSubsection(trimmed.at(until)))
+                ++until;
+            handWritten.append({lastProgram, text.mid(lines.at(i).start, lines.at(until - 1).end - lines.at(i).start)});
+            i = until;
         }
         QStringList body;
         body.reserve(end - heading - 1);
@@ -148,7 +203,7 @@ SideFileDocument SideFileDocument::parse(const QString &text, const QString &fol
         if (const auto earlier = entryBlocks.constFind(path); earlier != entryBlocks.cend())
             document.blocks[*earlier] = Block{};
         entryBlocks.insert(path, document.blocks.size());
-        document.blocks.append({Block::Kind::entry, {}, path});
+        document.blocks.append({Block::Kind::entry, {}, path, handWritten});
         document.metadata.imageEntries.insert(path, MarkdownService::readEntry(name, body, next == count, now));
         addText(end, next);
         heading = next;
@@ -206,6 +261,7 @@ SideFileDocument::render(const std::function<QString(const QString &path, const 
             QString section = sectionFor(block.path, metadata.imageEntries.value(block.path));
             if (lineEnd != QLatin1String("\n"))
                 section.replace(QLatin1Char('\n'), lineEnd);
+            insertHandWritten(section, block.handWritten, lineEnd);
             result += section;
             break;
         }

@@ -11,7 +11,8 @@
 // one "## <file name>" section per image whose first subsection is one of
 // its own ("### AI Analysis", "### EXIF Metadata", "### File Information"),
 // ending at its "---" line; the "Last updated:" line above the first
-// section; and everything else. People edit this file (the folder's index
+// section; and everything else (subsections of an entry that the program does
+// not write included). People edit this file (the folder's index
 // editor invites it), so everything else — notes above the first section,
 // sections of their own such as "## Notes", text after an entry's "---" — is
 // kept as the exact text found, where it was, with its own line ends.
@@ -31,6 +32,10 @@ struct SideFileDocument
         Kind kind = Kind::text;
         QString text;
         QString path;
+        // An entry's own subsections that the program does not write ("###
+        // Print notes" added by hand): each with the program subsection it
+        // followed (empty: none) and its exact text, written back there.
+        QList<std::pair<QString, QString>> handWritten;
     };
 
     QList<Block> blocks;

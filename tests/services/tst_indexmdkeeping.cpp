@@ -121,6 +121,55 @@ private Q_SLOTS:
         QCOMPARE(folder.value->imageEntries.size(), 3);
     }
 
+    // Subsections a person adds inside an image's entry ("### Print") stay
+    // where they were, with their own line ends, when the program rewrites
+    // that entry.
+    void handWrittenSubsectionsInsideAnEntryStay_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("LF") << QStringLiteral("\n");
+        QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    }
+    void handWrittenSubsectionsInsideAnEntryStay()
+    {
+        QFETCH(QString, lineEnd);
+        QTemporaryDir dir;
+        const QString a = TestFiles::createFile(dir.filePath("a.jpg"), "a");
+        const QString b = TestFiles::createFile(dir.filePath("b.jpg"), "b");
+        const QString side = dir.filePath("index.md");
+        MarkdownService service;
+        QVERIFY(save(service, a, answer("First a.", {"a"})));
+        QString text = QString::fromUtf8(TestFiles::readAll(side));
+        text.replace("\n", lineEnd);
+
+        // One after the analysis (with an LF line of its own in a CR LF file),
+        // one after the file facts, just before the entry's closing rule.
+        const QString afterAnalysis = "### Print" + lineEnd + "A3, matte\nframed" + lineEnd + lineEnd;
+        const QString beforeRule = "### Client notes" + lineEnd + "- wants the blue one" + lineEnd + lineEnd;
+        text.insert(text.indexOf("### EXIF Metadata"), afterAnalysis);
+        text.insert(text.indexOf("---" + lineEnd + lineEnd, text.indexOf("## a.jpg")), beforeRule);
+        put(side, text.toUtf8());
+
+        QVERIFY(save(service, a, answer("Second a.", {"a2"})));
+        QVERIFY(save(service, b, answer("New b.", {"b"})));
+        const QString after = QString::fromUtf8(TestFiles::readAll(side));
+        QCOMPARE(after.count(afterAnalysis), 1);
+        QCOMPARE(after.count(beforeRule), 1);
+        const QList<qsizetype> order{after.indexOf("## a.jpg"),
+                                     after.indexOf("Second a."),
+                                     after.indexOf(afterAnalysis),
+                                     after.indexOf("### EXIF Metadata"),
+                                     after.indexOf("### File Information"),
+                                     after.indexOf(beforeRule),
+                                     after.indexOf("---", after.indexOf(beforeRule)),
+                                     after.indexOf("## b.jpg")};
+        QVERIFY2(std::is_sorted(order.begin(), order.end()), qPrintable(after));
+        QVERIFY2(!order.contains(-1), qPrintable(after));
+        const AnalysisResult stored = *service.getAnalysis(a).result().value;
+        QCOMPARE(stored.description, QStringLiteral("Second a."));
+        QCOMPARE(stored.tags, QStringList{"a2"});
+    }
+
     // A file a person began without the program's header gets its entries
     // after the text, which stays as it was.
     void sideFileWithoutHeaderKeepsItsText()
