@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace ImageFixtures;
@@ -84,12 +85,15 @@ private Q_SLOTS:
     {
         const int threads = std::max(1, QThread::idealThreadCount());
         QSemaphore gate;
+        std::atomic<int> blocked = 0;
         QMutex mutex;
         QStringList decoded;
         ThumbnailService service(100, QSize(200, 200), [&](const QString &file, int) {
             const QString name = QFileInfo(file).fileName();
-            if (name.startsWith(QLatin1String("busy")))
+            if (name.startsWith(QLatin1String("busy"))) {
+                ++blocked;
                 gate.acquire();
+            }
             QMutexLocker lock(&mutex);
             decoded.append(name);
             return QImage(4, 4, QImage::Format_RGB32);
@@ -108,6 +112,10 @@ private Q_SLOTS:
         // A bound, not a timing: under the address sanitizer on a loaded
         // machine starting a pool thread per core can take seconds.
         QTRY_COMPARE_WITH_TIMEOUT(await(service.inProgressCount()), threads + 5, 60'000);
+        // Every worker really is inside a busy decode: one still queued would
+        // see the drop below and skip itself, freeing a worker for the old
+        // preloads too early.
+        QTRY_COMPARE_WITH_TIMEOUT(blocked.load(), threads, 60'000);
         // A cell asks for one of the waiting preloads and for a new file.
         const QFuture<std::optional<QImage>> wantedOld = service.thumbnail(path("order/old0.jpg"));
         const QFuture<std::optional<QImage>> shown = service.thumbnail(files("shown", 1).first());
