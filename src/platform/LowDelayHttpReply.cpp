@@ -77,7 +77,12 @@ LowDelayHttpReply::LowDelayHttpReply(QNetworkAccessManager::Operation operation,
     QMetaObject::invokeMethod(this, &LowDelayHttpReply::connectToServer, Qt::QueuedConnection);
 }
 
-LowDelayHttpReply::~LowDelayHttpReply() = default;
+LowDelayHttpReply::~LowDelayHttpReply()
+{
+    // A reply destroyed mid-request (its manager going at quit) closes its
+    // socket without hearing of it.
+    m_socket->disconnect(this);
+}
 
 void LowDelayHttpReply::connectToServer()
 {

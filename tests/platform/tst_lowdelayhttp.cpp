@@ -70,6 +70,25 @@ private Q_SLOTS:
         delete reply;
     }
 
+    // A manager destroyed while its request waits (the network thread ending
+    // at quit) takes the reply and its connection with it, quietly.
+    void managerGoingMidRequest()
+    {
+        FakeHttpPeer peer;
+        Answer silent;
+        silent.silent = true;
+        peer.script("/api/generate", silent);
+        auto manager = std::make_unique<LowDelayAccessManager>();
+        QNetworkReply *reply =
+            manager->post(manualRequest(QUrl(peer.baseURL().toString() + QStringLiteral("/api/generate"))), "{}");
+        bool finished = false;
+        connect(reply, &QNetworkReply::finished, this, [&finished] { finished = true; });
+        QTRY_COMPARE(peer.requests().size(), 1);
+        manager.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!finished);
+    }
+
     void takesOverOnlyLocalPlainRequestsWithoutRedirects_data()
     {
         QTest::addColumn<QString>("url");
