@@ -17,9 +17,23 @@ QByteArray lastCoding(const QByteArray &value)
 
 } // namespace
 
+HttpAnswerReader::State HttpAnswerReader::state() const
+{
+    if (m_malformed)
+        return State::malformed;
+    switch (m_stage) {
+    case Stage::head:
+        return State::readingHead;
+    case Stage::done:
+        return State::complete;
+    default:
+        return State::readingBody;
+    }
+}
+
 QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
 {
-    if (m_stage == Stage::done || m_state == State::malformed)
+    if (m_stage == Stage::done || m_malformed)
         return {};
     m_pending += bytes;
     QByteArray body;
@@ -80,22 +94,19 @@ QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
             break;
         }
         case Stage::done:
-            m_state = State::complete;
             m_pending.clear();
             return body;
         }
-        if (m_state == State::malformed)
+        if (m_malformed)
             return body;
     }
 }
 
 bool HttpAnswerReader::finishAtClose()
 {
-    if (m_stage == Stage::untilClose) {
+    if (m_stage == Stage::untilClose && !m_malformed)
         m_stage = Stage::done;
-        m_state = State::complete;
-    }
-    return m_state == State::complete;
+    return state() == State::complete;
 }
 
 QByteArray HttpAnswerReader::takeBody(qint64 most)
@@ -126,32 +137,28 @@ std::optional<QByteArray> HttpAnswerReader::takeLine()
 
 void HttpAnswerReader::setMalformed()
 {
-    m_state = State::malformed;
+    m_malformed = true;
     m_pending.clear();
 }
 
 bool HttpAnswerReader::readHead()
 {
     // The head ends at the first empty line; a bare LF is taken as a line end.
-    qsizetype end = -1;
-    qsizetype bodyStart = -1;
-    for (qsizetype at = m_pending.indexOf('\n'); at >= 0; at = m_pending.indexOf('\n', at + 1)) {
-        if (at + 1 < m_pending.size() && m_pending.at(at + 1) == '\n') {
-            end = at;
-            bodyStart = at + 2;
-            break;
-        }
-        if (at + 2 < m_pending.size() && m_pending.at(at + 1) == '\r' && m_pending.at(at + 2) == '\n') {
-            end = at;
-            bodyStart = at + 3;
-            break;
-        }
-    }
+    // The search goes on where the last one stopped, less the bytes an empty
+    // line cut in two could have begun with.
+    const qsizetype from = std::max<qsizetype>(0, m_headSearched - 2);
+    const qsizetype bare = m_pending.indexOf("\n\n", from);
+    const qsizetype crlf = m_pending.indexOf("\n\r\n", from);
+    const bool bareFirst = bare >= 0 && (crlf < 0 || bare < crlf);
+    const qsizetype end = bareFirst ? bare : crlf;
+    const qsizetype bodyStart = end + (bareFirst ? 2 : 3);
     if (end < 0) {
+        m_headSearched = m_pending.size();
         if (m_pending.size() > kMaxHeadBytes)
             setMalformed();
         return false;
     }
+    m_headSearched = 0;
     if (end > kMaxHeadBytes) {
         setMalformed();
         return false;
@@ -169,9 +176,8 @@ bool HttpAnswerReader::readHead()
         m_headers.clear();
         return true;
     }
-    m_state = State::readingBody;
     chooseFraming();
-    return m_state != State::malformed;
+    return !m_malformed;
 }
 
 bool HttpAnswerReader::parseHead(const QByteArray &head)
@@ -213,7 +219,6 @@ void HttpAnswerReader::chooseFraming()
     m_contentLength.reset();
     if (m_bodyless || m_status == 101 || m_status == 204 || m_status == 304) {
         m_stage = Stage::done;
-        m_state = State::complete;
         return;
     }
     QByteArray transferEncoding;

@@ -37,7 +37,7 @@ public:
     // its framing promised).
     bool finishAtClose();
 
-    State state() const { return m_state; }
+    State state() const;
     bool hasHead() const { return m_status != 0; }
     int status() const { return m_status; }
     const QByteArray &reason() const { return m_reason; }
@@ -73,9 +73,10 @@ private:
     QByteArray takeBody(qint64 most);
 
     bool m_bodyless = false;
-    State m_state = State::readingHead;
+    bool m_malformed = false;
     Stage m_stage = Stage::head;
     QByteArray m_pending;
+    qsizetype m_headSearched = 0; // bytes of m_pending already searched for the head's end
     int m_status = 0;
     QByteArray m_reason;
     Headers m_headers;

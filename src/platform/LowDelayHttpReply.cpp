@@ -125,13 +125,13 @@ void LowDelayHttpReply::readAnswer()
         return;
     if (m_idleTimer.interval() > 0)
         m_idleTimer.start();
-    const bool hadHead = m_reader.state() != HttpAnswerReader::State::readingHead;
+    const bool headWasIn = m_reader.state() != HttpAnswerReader::State::readingHead;
     const QByteArray body = m_reader.feed(bytes);
     if (m_reader.state() == HttpAnswerReader::State::malformed) {
         fail(ProtocolFailure, QCoreApplication::translate("QNetworkReply", "Protocol failure"));
         return;
     }
-    if (!hadHead && m_reader.state() != HttpAnswerReader::State::readingHead) {
+    if (!headWasIn && m_reader.state() != HttpAnswerReader::State::readingHead) {
         takeHead();
         if (m_ended)
             return;
@@ -172,8 +172,7 @@ void LowDelayHttpReply::connectionEnded()
     if (m_ended)
         return;
     if (m_reader.hasHead() && m_reader.finishAtClose()) {
-        if (m_reader.state() == HttpAnswerReader::State::complete)
-            complete();
+        complete();
         return;
     }
     fail(RemoteHostClosedError, QCoreApplication::translate("QNetworkReply", "Connection closed"));

@@ -51,14 +51,19 @@ bool isProgramSubsection(const QString &trimmedLine)
     return programSubsections.contains(subsectionName(trimmedLine));
 }
 
+bool endsWithLineEnd(const QString &text)
+{
+    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
+}
+
 // Puts the hand-written subsections back into a section the program wrote
 // (lines ending in `lineEnd`): each before the program subsection that comes
 // after the one it followed, or before the closing "---".
 void insertHandWritten(QString &section, const QList<std::pair<QString, QString>> &pieces, const QString &lineEnd)
 {
     for (const auto &[after, text] : pieces) {
-        const qsizetype index = programSubsections.indexOf(after);
-        const qsizetype nextIndex = after.isEmpty() ? 0 : index + 1;
+        // -1 + 1 for none: the first program subsection.
+        const qsizetype nextIndex = programSubsections.indexOf(after) + 1;
         qsizetype at = -1;
         if (nextIndex < programSubsections.size()) {
             const qsizetype found =
@@ -70,16 +75,8 @@ void insertHandWritten(QString &section, const QList<std::pair<QString, QString>
             const qsizetype rule = section.lastIndexOf(lineEnd + QStringLiteral("---") + lineEnd);
             at = rule >= 0 ? rule + lineEnd.size() : section.size();
         }
-        QString piece = text;
-        if (!piece.endsWith(QLatin1Char('\n')) && !piece.endsWith(QLatin1Char('\r')))
-            piece += lineEnd;
-        section.insert(at, piece);
+        section.insert(at, endsWithLineEnd(text) ? text : text + lineEnd);
     }
-}
-
-bool endsWithLineEnd(const QString &text)
-{
-    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
 }
 } // namespace
 
