@@ -3,6 +3,7 @@
 #include "models/FileOrdering.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
+#include "services/FileOperationQueue.h"
 #include "services/MetadataService.h"
 #include "services/PairingService.h"
 #include "services/TemplateService.h"
@@ -15,7 +16,6 @@
 
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 RenameSheetModel::RenameSheetModel(AppState &appState, QObject *parent) : QObject(parent), m_appState(appState)
 {
@@ -220,13 +220,15 @@ void RenameSheetModel::applyRenames()
 
     // The moves run off the UI thread and the click returns at once, so the
     // sheet shows that it is busy and stays responsive; the outcome comes
-    // back on the UI thread. The undo records are kept even when the sheet
-    // has closed meanwhile: the files do carry their new names.
+    // back on the UI thread. They queue with the other file operations, so
+    // they never run beside a transfer or an undo. The undo records are kept
+    // even when the sheet has closed meanwhile: the files do carry their new
+    // names.
     UndoService *undo = &m_appState.undoService();
     QPointer<RenameSheetModel> self(this);
     const QList<FileSystemService::RenamePreview> previews = m_previews;
     continueOn(
-        QtConcurrent::run([previews] { return FileSystemService::executeRenames(previews); }), undo,
+        m_appState.fileOperationQueue().run([previews] { return FileSystemService::executeRenames(previews); }), undo,
         [undo, self](const FileSystemService::RenameResult &result) {
             // One record per moved file, in rename order, also after a
             // failure, so that the user can undo the files that did move.

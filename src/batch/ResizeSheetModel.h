@@ -77,5 +77,5 @@ private:
     std::optional<QString> m_outputFolder;
     bool m_useSameFolder = false;
     SheetRun m_run;
-    FileStatusMap m_statusesBefore; // entries of earlier runs, kept as the Part keeps them
+    FileStatusMap m_statusesBefore; // earlier runs' statuses, for files the latest run has none for
 };

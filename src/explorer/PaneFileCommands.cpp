@@ -3,10 +3,10 @@
 #include "explorer/ExplorerPaneState.h"
 
 #include "platform/LogError.h"
+#include "services/FileSystemService.h"
 #include "state/AppState.h"
 #include "utilities/ContinueOn.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -29,15 +29,10 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-QString cleanAbsolute(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
 QString folderIdentity(const QString &folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? cleanAbsolute(folder) : canonical;
+    return canonical.isEmpty() ? FileSystemService::cleanAbsolutePath(folder) : canonical;
 }
 
 // Hands the worker's count of items done to the pane's activity, on the UI
@@ -179,7 +174,7 @@ QStringList PaneFileCommands::withoutSourcesIn(const QStringList &urls, const QS
     const QString target = folderIdentity(folder);
     QStringList kept;
     for (const QString &url : urls) {
-        const QString clean = cleanAbsolute(url);
+        const QString clean = FileSystemService::cleanAbsolutePath(url);
         const QString parent = clean.left(qMax<qsizetype>(1, clean.lastIndexOf(u'/')));
         if (folderIdentity(parent) != target)
             kept.append(url);
@@ -247,10 +242,10 @@ std::function<void(const QStringList &untransferred)> PaneFileCommands::takeCut(
             return;
         QSet<QString> remaining;
         for (const QString &path : untransferred)
-            remaining.insert(cleanAbsolute(path));
+            remaining.insert(FileSystemService::cleanAbsolutePath(path));
         QList<FileItem> back;
         for (const FileItem &file : cut)
-            if (remaining.contains(cleanAbsolute(file.path)))
+            if (remaining.contains(FileSystemService::cleanAbsolutePath(file.path)))
                 back.append(file);
         if (back.isEmpty())
             return;
@@ -332,9 +327,10 @@ void PaneFileCommands::runTransfer(const QStringList &urls, const QString &desti
                            Operation::make(isMove ? Operation::OperationType::move : Operation::OperationType::copy,
                                            result.sources, result.destinations));
                    if (!result.ok() && onIncomplete) {
+                       const QSet<QString> transferred(result.sources.cbegin(), result.sources.cend());
                        QStringList untransferred;
                        for (const QString &url : urls)
-                           if (!result.sources.contains(cleanAbsolute(url)))
+                           if (!transferred.contains(FileSystemService::cleanAbsolutePath(url)))
                                untransferred.append(url);
                        onIncomplete(untransferred);
                    }

@@ -112,12 +112,13 @@ public:
     }
     // A whole number that fits 64 bits, read exactly (Qt keeps a written
     // integer as one; going through a double would round it above 2^53).
+    // Anything else (a fraction, a text, a number out of range) gives back
+    // whichever default it is handed.
     qint64 integer(const char *key)
     {
-        const double n = number(key);
         const QJsonValue v = value(key);
         const qint64 whole = v.toInteger(0);
-        if (!m_ok || n != std::trunc(n) || whole != v.toInteger(1)) {
+        if (whole != v.toInteger(1)) {
             m_ok = false;
             return 0;
         }

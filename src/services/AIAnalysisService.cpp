@@ -1,7 +1,6 @@
 #include "services/AIAnalysisService.h"
 
 #include "platform/LogError.h"
-#include "platform/RegularFile.h"
 #include "services/AnalysisErrors.h"
 #include "services/LLMProviderFactory.h"
 #include "services/MarkdownService.h"
@@ -9,10 +8,9 @@
 #include "utilities/FutureChain.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPromise>
-#include <QStringDecoder>
 
 namespace {
 const QStringList pairingSuffixes = {QStringLiteral("_RAW"), QStringLiteral("-RAW"), QStringLiteral("_raw"),
@@ -272,18 +270,16 @@ QList<AIAnalysisService::AnalysisUnit> AIAnalysisService::groupIntoAnalysisUnits
 QList<AIAnalysisService::AnalysisUnit> AIAnalysisService::filterAlreadyAnalyzed(const QList<AnalysisUnit> &units)
 {
     QList<AnalysisUnit> remaining;
+    // Each folder's side file is read once, however many of its photos the
+    // batch holds; one that cannot be read or decoded counts as no analysis.
+    QHash<QString, std::optional<FolderMetadata>> sideFiles;
     for (const AnalysisUnit &unit : units) {
         const QString folder = MarkdownService::folderOf(unit.primaryFile.path);
-        QFile file(MarkdownService::sideFilePath(folder));
-        bool analysed = false;
-        if (RegularFile::isOpenable(file.fileName()) && file.open(QIODevice::ReadOnly)) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = decoder.decode(file.readAll());
-            if (!decoder.hasError()) {
-                const FolderMetadata metadata = MarkdownService::parseMarkdown(text, folder);
-                analysed = MarkdownService::storedAnalysis(metadata, unit.primaryFile.path).has_value();
-            }
-        }
+        auto stored = sideFiles.constFind(folder);
+        if (stored == sideFiles.cend())
+            stored = sideFiles.insert(folder, MarkdownService::loadFolderMetadataNow(folder).value);
+        const bool analysed =
+            stored->has_value() && MarkdownService::storedAnalysis(**stored, unit.primaryFile.path).has_value();
         if (!analysed)
             remaining.append(unit);
     }

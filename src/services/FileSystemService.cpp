@@ -27,11 +27,6 @@ namespace {
 // program writing into the same folder) is given up on after this many tries.
 constexpr int maximumCollisionRetries = 16;
 
-QString cleanAbsolute(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
 QString fileName(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
@@ -181,7 +176,7 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
     if (paths.isEmpty())
         return result;
     const QString action = isMove ? QStringLiteral("moved") : QStringLiteral("copied");
-    const QString folder = cleanAbsolute(destination);
+    const QString folder = FileSystemService::cleanAbsolutePath(destination);
     if (const QString unusable = FileNames::firstUnrepresentable(paths + QStringList{folder}); !unusable.isEmpty()) {
         result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {unusable});
         return result;
@@ -198,7 +193,7 @@ FileSystemService::TransferResult FileSystemService::transferFiles(const QString
     QStringList sources;
     sources.reserve(paths.size());
     for (const QString &path : paths)
-        sources.append(cleanAbsolute(path));
+        sources.append(cleanAbsolutePath(path));
 
     // Refusals that concern the request itself come before anything is done.
     for (const QString &source : sources) {
@@ -268,7 +263,7 @@ FileSystemService::TrashResult FileSystemService::moveToTrash(const QStringList 
         return result;
     }
     for (const QString &path : paths) {
-        const QString clean = cleanAbsolute(path);
+        const QString clean = cleanAbsolutePath(path);
         QString placed;
         QString errorText;
         if (!Trash::moveToTrash(clean, &placed, &errorText)) {
@@ -295,7 +290,7 @@ FileSystemService::TrashResult FileSystemService::moveItemsToTrash(const QList<F
 FileResult<QString> FileSystemService::createFolder(const QString &parent, const QString &name)
 {
     FileResult<QString> result;
-    const QString cleanParent = cleanAbsolute(parent);
+    const QString cleanParent = cleanAbsolutePath(parent);
     const QString requested = QDir::cleanPath(joined(cleanParent, name));
     if (!FileNames::isRepresentable(requested)) {
         result.error = FileSystemError::operation(FileOperationError::unrepresentableName, {requested});
@@ -336,7 +331,7 @@ FileResult<QList<FileItem>> FileSystemService::readFolder(const QString &folder,
     // stats the zone file every time. The date is kept as a plain count and
     // turned into a local time only where it is shown.
     FileResult<QList<FileItem>> result;
-    const QString path = cleanAbsolute(folder);
+    const QString path = cleanAbsolutePath(folder);
     // Pipes, sockets and devices are no files to show or to read a picture
     // from (opening a pipe blocks), nor are entries that cannot be read.
     const auto keepEntry = [kinds](bool readable, mode_t mode) {
@@ -366,9 +361,9 @@ QList<FileSystemService::ConflictInfo> FileSystemService::detectConflicts(const 
                                                                           const QString &destination) const
 {
     QList<ConflictInfo> conflicts;
-    const QString folder = cleanAbsolute(destination);
+    const QString folder = FileSystemService::cleanAbsolutePath(destination);
     for (const QString &path : sources) {
-        const QString source = cleanAbsolute(path);
+        const QString source = cleanAbsolutePath(path);
         const QString target = joined(folder, fileName(source));
         if (!FileTransfer::exists(target))
             continue;
@@ -407,4 +402,9 @@ QString FileSystemService::uniqueURL(const QString &path) const
         if (!FileTransfer::exists(candidate))
             return candidate;
     }
+}
+
+QString FileSystemService::cleanAbsolutePath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

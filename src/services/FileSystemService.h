@@ -188,6 +188,9 @@ public:
     // UTF-8 and fit the file system's 255 bytes.
     static std::optional<QString> fileNameProblem(const QString &newName);
     static bool isTakenByAnother(const QString &originalPath, const QString &newURL);
+    // `path` made absolute with "." and ".." resolved textually (links kept),
+    // the form paths are compared in.
+    static QString cleanAbsolutePath(const QString &path);
 
 private:
     // Two workers: one pane's slow folder (a network mount) does not hold up

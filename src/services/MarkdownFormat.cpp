@@ -246,12 +246,15 @@ QString MarkdownService::sortName(const QString &imagePath)
     return imagePath.section(QLatin1Char('/'), -1).normalized(QString::NormalizationForm_C);
 }
 
+bool MarkdownService::sectionPrecedes(const QPair<QString, QString> &a, const QPair<QString, QString> &b)
+{
+    const int byName = CodePointOrder::compare(a.first, b.first);
+    return byName != 0 ? byName < 0 : CodePointOrder::less(a.second, b.second);
+}
+
 void MarkdownService::sortSections(QList<QPair<QString, QString>> &order)
 {
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        const int byName = CodePointOrder::compare(a.first, b.first);
-        return byName != 0 ? byName < 0 : CodePointOrder::less(a.second, b.second);
-    });
+    std::stable_sort(order.begin(), order.end(), &MarkdownService::sectionPrecedes);
 }
 
 QString MarkdownService::generateMarkdown(const FolderMetadata &metadata,

@@ -94,6 +94,10 @@ public:
     // The name an image's section is ordered by: its file name in the
     // composed form, compared by code point (no natural order, case-sensitive).
     static QString sortName(const QString &imagePath);
+    // Whether the section of `a` comes before that of `b`, each a (sort name,
+    // path) pair: by code point of the sort name (no natural order,
+    // case-sensitive), then by path.
+    static bool sectionPrecedes(const QPair<QString, QString> &a, const QPair<QString, QString> &b);
 
 private:
     // An entry's section as last written, with the image's facts it shows.
@@ -120,8 +124,7 @@ private:
     static std::optional<QString> writeMarkdownBytes(const QByteArray &bytes, const QString &path);
     // The text above the first image's section of a new side file.
     static QString documentHeader(const QDateTime &lastUpdated);
-    // (sort name, path) pairs into section order: by code point of the sort
-    // name (no natural order, case-sensitive), then by path.
+    // (sort name, path) pairs into section order.
     static void sortSections(QList<QPair<QString, QString>> &order);
 
     // By side file path; touched only on the executor. A few folders at most.

@@ -1,7 +1,6 @@
 #include "services/SideFileDocument.h"
 
 #include "services/MarkdownService.h"
-#include "utilities/CodePointOrder.h"
 
 #include <QDir>
 
@@ -214,11 +213,10 @@ void SideFileDocument::setEntry(const QString &path, const ImageEntry &entry)
     metadata.imageEntries.insert(path, entry);
     if (known)
         return;
-    const QString name = MarkdownService::sortName(path);
-    // The order of a fresh side file (MarkdownService::sortSections).
+    // The order of a fresh side file.
+    const QPair<QString, QString> placed{MarkdownService::sortName(path), path};
     auto precedes = [&](const Block &block) {
-        const int byName = CodePointOrder::compare(MarkdownService::sortName(block.path), name);
-        return byName != 0 ? byName < 0 : CodePointOrder::less(block.path, path);
+        return MarkdownService::sectionPrecedes({MarkdownService::sortName(block.path), block.path}, placed);
     };
     qsizetype after = -1;
     qsizetype firstEntry = -1;

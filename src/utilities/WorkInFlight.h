@@ -34,14 +34,8 @@ public:
             m_idle.wait(&m_mutex);
     }
 
-    int count() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_count;
-    }
-
 private:
-    mutable QMutex m_mutex;
+    QMutex m_mutex;
     QWaitCondition m_idle;
     int m_count = 0;
 };

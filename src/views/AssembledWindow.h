@@ -21,7 +21,6 @@ public:
     AssembledWindow &operator=(const AssembledWindow &) = delete;
 
     MainWindow &window() const { return *m_window; }
-    AIAnalysisBatchRunner &batchRunner() const { return *m_batchRunner; }
 
 private:
     // The runner outlives the window whose progress layer drives it.

@@ -129,7 +129,8 @@ void MainMenuBar::setCommandAvailable(Command command, bool available)
 {
     switch (command) {
     case Command::rename:
-        m_rename->setEnabled(available);
+        m_renameAvailable = available;
+        updatePaneFileCommands();
         break;
     case Command::getInfo:
         m_getInfo->setEnabled(available);
@@ -151,4 +152,5 @@ void MainMenuBar::updatePaneFileCommands()
     const bool idle = !m_appState.transferActivity().isBusy(m_appState.selectionState().activePane());
     for (QAction *action : {m_newFolder, m_delete, m_paste})
         action->setEnabled(idle);
+    m_rename->setEnabled(m_renameAvailable && idle);
 }

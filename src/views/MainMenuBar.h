@@ -13,7 +13,8 @@ class QMenuBar;
 
 // The main window's menus: File, Edit, View, Search and Help. Items that act
 // on files post a notification that the active pane answers; New Folder,
-// Delete and Paste are off while the active pane has a transfer under way.
+// Delete, Paste and Rename are off while the active pane has a transfer under
+// way.
 // Undo and Redo run the undo history's file work off the UI thread; its stacks
 // and the panes' file work decide their enablement; the filter
 // items set the session's file-type filter; Search opens the palette.
@@ -23,7 +24,8 @@ class QMenuBar;
 // claims those keys before the window's shortcuts see them.
 //
 // A command whose target is not part of the window yet keeps its place, text
-// and shortcut, disabled, until `setCommandAvailable` connects it.
+// and shortcut, disabled, until `setCommandAvailable` connects it; Rename also
+// waits for the active pane's transfer.
 class MainMenuBar : public QObject
 {
     Q_OBJECT
@@ -79,6 +81,8 @@ private:
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
     QAction *m_rename = nullptr;
+    // Whether Rename is offered apart from the active pane's transfer.
+    bool m_renameAvailable = false;
     QAction *m_getInfo = nullptr;
     QAction *m_searchPalette = nullptr;
     QAction *m_newFolder = nullptr;

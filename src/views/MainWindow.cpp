@@ -53,16 +53,13 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
     m_menus->setCommandAvailable(MainMenuBar::Command::searchPalette, hasPalette);
     if (hasRenameSheet) {
         // Edit > Rename (F2) opens the rename sheet for the active pane's
-        // selection: usable while there is one and no transfer of that pane
-        // is still moving its files.
+        // selection: usable while there is one (the menus hold it back while
+        // a transfer of that pane is still moving its files).
         auto updateRename = [this] {
-            SelectionState &selection = m_appState.selectionState();
             m_menus->setCommandAvailable(MainMenuBar::Command::rename,
-                                         !selection.currentSelection().isEmpty() &&
-                                             !m_appState.transferActivity().isBusy(selection.activePane()));
+                                         !m_appState.selectionState().currentSelection().isEmpty());
         };
         connect(&appState.selectionState(), &SelectionState::changed, this, updateRename);
-        connect(&appState.transferActivity(), &TransferActivity::changed, this, updateRename);
         updateRename();
     }
     for (const auto &[tool, available] : tools)

@@ -2,14 +2,12 @@
 #include "platform/imaging/JpegReader.h"
 #include "support/DecodingBombs.h"
 #include "support/ImageFixtures.h"
+#include "support/LibjpegEncoder.h"
 #include "support/TestFiles.h"
 
 #include <QColorSpace>
 #include <QImageReader>
 #include <QtTest>
-
-#include <cstdio>
-#include <jpeglib.h>
 
 // The image layer's own JPEG decoding against Qt's reader over the same files:
 // what a whole file decodes to must not change with the decoder, whatever its
@@ -25,38 +23,15 @@ private:
     // A CMYK JPEG as Photoshop writes it: an Adobe segment and inverted inks.
     static QByteArray cmykJpeg(int width, int height)
     {
-        jpeg_compress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        unsigned char *buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&info, &buffer, &size);
-        info.image_width = JDIMENSION(width);
-        info.image_height = JDIMENSION(height);
-        info.input_components = 4;
-        info.in_color_space = JCS_CMYK;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 95, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        QByteArray row(width * 4, '\0');
-        while (info.next_scanline < info.image_height) {
-            const int y = int(info.next_scanline);
+        return LibjpegEncoder::encode({width, height}, {JCS_CMYK, 95}, [=](int y, uchar *row) {
             for (int x = 0; x < width; ++x) {
-                uchar *pixel = reinterpret_cast<uchar *>(row.data()) + 4 * x;
+                uchar *pixel = row + 4 * x;
                 pixel[0] = uchar(255 - x * 255 / width); // inverted cyan
                 pixel[1] = uchar(255 - y * 255 / height);
                 pixel[2] = 200;
                 pixel[3] = 230;
             }
-            JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row.data())};
-            jpeg_write_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-        std::free(buffer);
-        return bytes;
+        });
     }
 
     static int largestDifference(const QImage &a, const QImage &b)

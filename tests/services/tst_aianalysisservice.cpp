@@ -21,9 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -67,28 +65,8 @@ QStringList listOf(const QJsonValue &value)
 class AIAnalysisServiceTest : public AnalysisServiceTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
     QStringList m_log;
     QList<Report> m_reports;
-    QString m_folder;
-
-    AIAnalysisSettings settings(bool skip = false, bool markdown = true, bool metadata = false) const
-    {
-        AIAnalysisSettings s;
-        s.selectedModel = QStringLiteral("llava:latest");
-        s.skipExistingAnalysis = skip;
-        s.saveToMarkdown = markdown;
-        s.writeToImageMetadata = metadata;
-        return s;
-    }
-
-    QString jpeg(const QString &name)
-    {
-        const QString path = m_folder + QLatin1Char('/') + name;
-        if (!ImageFixtures::makeJpeg(path, 64, 48))
-            qFatal("fixture");
-        return path;
-    }
 
     QString dng(const QString &name)
     {
@@ -115,8 +93,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_folder = m_dir.path() + QStringLiteral("/photos-") + QString::number(QRandomGenerator::global()->generate());
-        TestFiles::createFolder(m_folder);
+        createPhotoFolder();
         buildServices();
         m_log.clear();
         m_reports.clear();

@@ -19,17 +19,12 @@
 #include "services/OllamaService.h"
 #include "utilities/CancellationToken.h"
 
-#include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class AnalysisBatchRequestsTest : public AnalysisServiceTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    QString m_folder;
-
     QList<FileItem> images(const QString &prefix, int count)
     {
         QList<FileItem> files;
@@ -42,20 +37,13 @@ class AnalysisBatchRequestsTest : public AnalysisServiceTest
         return files;
     }
 
-    QFuture<void> batch(const QList<FileItem> &files)
-    {
-        AIAnalysisSettings settings;
-        settings.selectedModel = QStringLiteral("llava:latest");
-        settings.skipExistingAnalysis = false;
-        return m_service->analyzeBatch(files, settings, {}, this);
-    }
+    QFuture<void> batch(const QList<FileItem> &files) { return m_service->analyzeBatch(files, settings(), {}, this); }
 
 private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_folder = TestFiles::createFolder(m_dir.path() + QStringLiteral("/photos-") +
-                                           QString::number(QRandomGenerator::global()->generate()));
+        createPhotoFolder();
         buildServices();
         QVERIFY(waitFor(configureService()));
     }

@@ -17,7 +17,6 @@
 #include "services/OllamaService.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,28 +52,8 @@ private:
 class AnalysisSideFileFaultsTest : public AnalysisServiceTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
     QStringList m_log;
     QList<int> m_errors;
-    QString m_folder;
-
-    static AIAnalysisSettings settings(bool metadata)
-    {
-        AIAnalysisSettings s;
-        s.selectedModel = QStringLiteral("llava:latest");
-        s.skipExistingAnalysis = false;
-        s.saveToMarkdown = true;
-        s.writeToImageMetadata = metadata;
-        return s;
-    }
-
-    QString jpeg(const QString &name)
-    {
-        const QString path = m_folder + QLatin1Char('/') + name;
-        if (!ImageFixtures::makeJpeg(path, 64, 48))
-            qFatal("fixture");
-        return path;
-    }
 
     QFuture<void> batch(const QList<FileItem> &files, const AIAnalysisSettings &s)
     {
@@ -94,8 +73,7 @@ class AnalysisSideFileFaultsTest : public AnalysisServiceTest
 private Q_SLOTS:
     void init()
     {
-        m_folder = m_dir.path() + QStringLiteral("/photos-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-        TestFiles::createFolder(m_folder);
+        createPhotoFolder();
         buildServices();
         m_log.clear();
         m_errors.clear();
@@ -117,7 +95,7 @@ private Q_SLOTS:
     {
         const QString photo = jpeg(QStringLiteral("barn.jpg"));
         m_peer->setAnswer(QStringLiteral("An old barn.\nTags: barn\n"));
-        QFuture<void> first = batch({FileItem(photo)}, settings(false));
+        QFuture<void> first = batch({FileItem(photo)}, settings(false, true, false));
         QVERIFY(waitFor(first));
         const QString sideFile = MarkdownService::sideFilePath(m_folder);
         const QByteArray before = TestFiles::readAll(sideFile);
@@ -143,7 +121,7 @@ private Q_SLOTS:
         m_errors.clear();
         m_log.clear();
         m_peer->setAnswer(QStringLiteral("A new barn.\nTags: barn\n"));
-        QFuture<void> second = batch({FileItem(photo)}, settings(false));
+        QFuture<void> second = batch({FileItem(photo)}, settings(false, true, false));
         QVERIFY(waitFor(second));
         QCOMPARE(failureText(second), QString());
         QCOMPARE(m_errors.last(), 1);
@@ -161,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::makePng(path, 32, 32));
         const QString photo = jpeg(QStringLiteral("barn.jpg"));
         m_peer->setAnswer(QStringLiteral("A barn.\nTags: barn\n"));
-        QFuture<void> run = batch({FileItem(path), FileItem(photo)}, settings(true));
+        QFuture<void> run = batch({FileItem(path), FileItem(photo)}, settings(false, true, true));
         QVERIFY(waitFor(run));
         QCOMPARE(failureText(run), QString());
         QCOMPARE(m_errors.last(), 0);

@@ -25,6 +25,15 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
     QString path(const QString &name) const { return m_root->filePath(name); }
 
+    // The previews of renaming `item` by `pattern`.
+    static QList<FileSystemService::RenamePreview> renamePreviews(const FileItem &item, const QString &pattern)
+    {
+        Template value;
+        value.name = QStringLiteral("Pattern");
+        value.renamingPattern = pattern;
+        return FileSystemService().generateRenamePreviews({item}, value, {});
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -116,11 +125,8 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QFETCH(bool, conflict);
         const FileItem item(TestFiles::createFile(path("p.jpg"), "x"));
-        Template value;
-        value.name = QStringLiteral("Long");
-        value.renamingPattern = pattern;
+        const auto previews = renamePreviews(item, pattern);
         FileSystemService service;
-        const auto previews = service.generateRenamePreviews({item}, value, {});
         QCOMPARE(previews.size(), 1);
         QCOMPARE(previews.first().hasConflict, conflict);
         if (conflict) {
@@ -148,11 +154,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         TestFiles::createFile(path("other.jpg"), "y");
         const FileItem item(TestFiles::createFile(path("p.jpg"), "x"));
-        Template value;
-        value.name = QStringLiteral("Bad");
-        value.renamingPattern = pattern;
-        FileSystemService service;
-        const auto previews = service.generateRenamePreviews({item}, value, {});
+        const auto previews = renamePreviews(item, pattern);
         QVERIFY(previews.first().hasConflict);
         QCOMPARE(previews.first().conflictReason, reason);
     }

@@ -9,8 +9,12 @@
 #include "services/OllamaProcessManager.h"
 #include "services/OllamaService.h"
 #include "support/FakeVisionPeer.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
 
 #include <QObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -27,6 +31,35 @@ protected:
     std::unique_ptr<MarkdownService> m_markdown;
     std::unique_ptr<MetadataService> m_metadata;
     std::unique_ptr<AIAnalysisService> m_service;
+    QTemporaryDir m_dir;
+    QString m_folder; // the photos of the running test function
+
+    // A folder of its own for the running test function's photos.
+    void createPhotoFolder()
+    {
+        m_folder = TestFiles::createFolder(m_dir.path() + QStringLiteral("/photos-") +
+                                           QString::number(QRandomGenerator::global()->generate()));
+    }
+
+    // A small JPEG photo `name` in the folder.
+    QString jpeg(const QString &name) const
+    {
+        const QString path = m_folder + QLatin1Char('/') + name;
+        if (!ImageFixtures::makeJpeg(path, 64, 48))
+            qFatal("fixture");
+        return path;
+    }
+
+    // The settings of a run on the local model.
+    static AIAnalysisSettings settings(bool skip = false, bool markdown = true, bool metadata = false)
+    {
+        AIAnalysisSettings s;
+        s.selectedModel = QStringLiteral("llava:latest");
+        s.skipExistingAnalysis = skip;
+        s.saveToMarkdown = markdown;
+        s.writeToImageMetadata = metadata;
+        return s;
+    }
 
     // A new fake server, the local model's address pointed at it, and the
     // services over it (the analysis service not yet configured).

@@ -1,14 +1,13 @@
 #include "support/DecodingBombs.h"
 
 #include "support/ImageFixtures.h"
+#include "support/LibjpegEncoder.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
+#include <cstring>
 
 namespace DecodingBombs {
 namespace {
@@ -29,30 +28,9 @@ QByteArray encodeJpeg(const QSize &size, bool progressive)
 QByteArray arithmeticJpeg(const QSize &size)
 {
     const QImage picture = ImageFixtures::photoLike(size.width(), size.height(), 7);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &buffer, &length);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.arith_code = TRUE;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(picture.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
-    std::free(buffer);
-    return bytes;
+    return LibjpegEncoder::encode(size, {JCS_EXT_BGRX, 90, true}, [&picture](int y, uchar *row) {
+        std::memcpy(row, picture.constScanLine(y), std::size_t(picture.width()) * 4);
+    });
 }
 
 // Little-endian TIFF writing.

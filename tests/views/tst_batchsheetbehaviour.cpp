@@ -1,65 +1,28 @@
 #include "batch/RenameSheetModel.h"
-#include "services/TemplateService.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "state/UIModalState.h"
-#include "support/TestFiles.h"
+#include "views/BatchSheetTest.h"
 #include "views/batch/RenameView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
-namespace {
-
-QAbstractButton *buttonNamed(QWidget *root, const QString &text)
-{
-    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-        if (button->text() == text || button->accessibleName() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // What the batch sheets do beyond their looks: applying a rename in the
 // background, and the unusable names their rows explain.
-class BatchSheetBehaviourTest : public QObject
+class BatchSheetBehaviourTest : public BatchSheetTest
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<AppState> m_state;
-
-    QString path(const QString &name) const { return m_root->filePath(name); }
-    QSet<FileItem> files(const QStringList &names)
-    {
-        QSet<FileItem> result;
-        for (const QString &name : names)
-            result.insert(FileItem(TestFiles::createFile(path(name), "x")));
-        return result;
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        m_root = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<AppState>();
-        m_state->templateService().setTemplates({});
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_root.reset();
-    }
+    void init() { makeState(); }
+    void cleanup() { dropState(); }
 
     // Apply Rename returns at once with the sheet busy (its progress
     // indicator shown, Apply disabled); the renames finish afterwards and

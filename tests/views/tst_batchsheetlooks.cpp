@@ -1,8 +1,8 @@
 #include "batch/MetadataAdjustmentModel.h"
-#include "services/TemplateService.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "support/TestFiles.h"
+#include "views/BatchSheetTest.h"
 #include "views/batch/BatchCompletionView.h"
 #include "views/batch/MetadataAdjustmentView.h"
 #include "views/batch/MetadataFieldEditor.h"
@@ -19,20 +19,10 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
 namespace {
-
-QAbstractButton *buttonNamed(QWidget *root, const QString &text)
-{
-    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-        if (button->text() == text || button->accessibleName() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 QLabel *labelNamed(QWidget *root, const QString &text)
 {
@@ -52,32 +42,22 @@ void settle()
 } // namespace
 
 // How the batch sheets and the template detail pane lay out long folder
-// names, and the looks their Parts give warnings, sections and buttons.
-class BatchSheetLooksTest : public QObject
+// names, and the looks they give warnings, sections and buttons.
+class BatchSheetLooksTest : public BatchSheetTest
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<AppState> m_state;
     QString m_longFolder;
-
-    QString path(const QString &name) const { return m_root->filePath(name); }
 
 private Q_SLOTS:
     void init()
     {
-        m_root = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<AppState>();
-        m_state->templateService().setTemplates({});
+        makeState();
         m_longFolder = path(QStringLiteral("deep/") + QString(60, u'a') + QStringLiteral("/start-") +
                             QString(150, u'x') + QStringLiteral("-end"));
         QDir().mkpath(m_longFolder);
     }
-    void cleanup()
-    {
-        m_state.reset();
-        m_root.reset();
-    }
+    void cleanup() { dropState(); }
 
     // A long output folder shows its last component on one line, shortened
     // in the middle, and its path on at most two lines, without widening the

@@ -3,12 +3,12 @@
 #include "batch/ResizeSheetModel.h"
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
-#include "services/TemplateService.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
 #include "state/UIModalState.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
+#include "views/BatchSheetTest.h"
 #include "views/batch/MetadataAdjustmentView.h"
 #include "views/batch/MetadataFieldEditor.h"
 #include "views/batch/RenameView.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -43,15 +42,6 @@ bool showsText(QWidget *root, const QString &text)
     return false;
 }
 
-QAbstractButton *buttonNamed(QWidget *root, const QString &text)
-{
-    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-        if (button->text() == text || button->accessibleName() == text)
-            return button;
-    }
-    return nullptr;
-}
-
 // Saves a picture of the sheet when asked (QUORVELA_SCREENSHOT_DIR).
 void snapshot(QWidget *widget, const QString &name)
 {
@@ -66,35 +56,13 @@ void snapshot(QWidget *widget, const QString &name)
 
 } // namespace
 
-class BatchSheetsTest : public QObject
+class BatchSheetsTest : public BatchSheetTest
 {
     Q_OBJECT
 
-private:
-    QString path(const QString &name) const { return m_root->filePath(name); }
-    QSet<FileItem> files(const QStringList &names)
-    {
-        QSet<FileItem> result;
-        for (const QString &name : names)
-            result.insert(FileItem(TestFiles::createFile(path(name), "x")));
-        return result;
-    }
-
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<AppState> m_state;
-
 private Q_SLOTS:
-    void init()
-    {
-        m_root = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<AppState>();
-        m_state->templateService().setTemplates({});
-    }
-    void cleanup()
-    {
-        m_state.reset();
-        m_root.reset();
-    }
+    void init() { makeState(); }
+    void cleanup() { dropState(); }
 
     void factoriesBuildTheThreeSheetsAndF2OpensRename()
     {

@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "support/TestFiles.h"
 #include "views/FileExplorerView.h"
+#include "views/PaneTest.h"
 #include "views/explorer/PaneContextMenus.h"
 
 #include <QClipboard>
@@ -20,14 +21,6 @@ QStringList texts(const QMenu *menu)
     return result;
 }
 
-QAction *entry(const QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QList<OpenWith::Application> applications(int count)
 {
     QList<OpenWith::Application> list;
@@ -39,38 +32,21 @@ QList<OpenWith::Application> applications(int count)
 
 // A pane's item and background menus: their entries as the pane's state
 // decides them, and what the item actions do.
-class PaneContextMenusTest : public QObject
+class PaneContextMenusTest : public PaneTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
     QList<std::pair<QString, QString>> m_launched;
 
     std::unique_ptr<FileExplorerView> makePane(PaneIdentifier side, const QString &folder, int applicationCount = 0)
     {
-        if (side == PaneIdentifier::left)
-            m_appState->navigationState().setLeftPanePath(folder);
-        else
-            m_appState->navigationState().setRightPanePath(folder);
-        auto pane = std::make_unique<FileExplorerView>(*m_appState, side);
-        pane->contextMenus().setApplicationLister(
-            [applicationCount](const QString &) { return applications(applicationCount); });
-        pane->contextMenus().setApplicationLauncher([this](const QString &id, const QString &path) {
-            m_launched.append({id, path});
+        return showPane(side, folder, [this, applicationCount](FileExplorerView &pane) {
+            pane.contextMenus().setApplicationLister(
+                [applicationCount](const QString &) { return applications(applicationCount); });
+            pane.contextMenus().setApplicationLauncher([this](const QString &id, const QString &path) {
+                m_launched.append({id, path});
+            });
         });
-        pane->resize(700, 500);
-        pane->show();
-        [&] { QTRY_VERIFY(!pane->state().isLoading()); }();
-        return pane;
-    }
-
-    const DisplayItem &itemNamed(FileExplorerView &pane, const QString &name)
-    {
-        for (const DisplayItem &item : pane.state().displayItems())
-            if (item.displayName() == name)
-                return item;
-        qFatal("no item %s", qPrintable(name));
     }
 
 private Q_SLOTS:
@@ -81,16 +57,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        makeAppState(FileTypeFilter::combined);
         m_launched.clear();
     }
-    void cleanup()
-    {
-        m_appState->fileOperationQueue().waitForIdle();
-        m_appState->fileSystemService().waitForListings();
-        m_appState.reset();
-    }
+    void cleanup() { releaseAppState(); }
 
     void backgroundMenuWithoutAFolder()
     {

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "support/TestFiles.h"
 #include "views/FileExplorerView.h"
+#include "views/PaneTest.h"
 #include "views/explorer/EmptyFolderView.h"
 #include "views/explorer/ExplorerGridView.h"
 #include "views/explorer/GridRubberBand.h"
@@ -17,27 +18,17 @@
 
 // Files dropped on a pane from a file manager or the other pane, and what a
 // drag out of a pane carries.
-class PaneDragDropTest : public QObject
+class PaneDragDropTest : public PaneTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
-
     std::unique_ptr<FileExplorerView> makePane(PaneIdentifier side, const QString &folder)
     {
-        if (side == PaneIdentifier::left)
-            m_appState->navigationState().setLeftPanePath(folder);
-        else
-            m_appState->navigationState().setRightPanePath(folder);
-        auto pane = std::make_unique<FileExplorerView>(*m_appState, side);
-        PaneFileCommands::Prompts prompts;
-        prompts.showError = [](const QString &message) { QFAIL(qPrintable(message)); };
-        pane->fileCommands().setPrompts(prompts);
-        pane->resize(700, 500);
-        pane->show();
-        [&] { QTRY_VERIFY(!pane->state().isLoading()); }();
-        return pane;
+        return showPane(side, folder, [](FileExplorerView &pane) {
+            PaneFileCommands::Prompts prompts;
+            prompts.showError = [](const QString &message) { QFAIL(qPrintable(message)); };
+            pane.fileCommands().setPrompts(prompts);
+        });
     }
 
     // Sends what a drag over `target` and a drop on it send; true when the drop was accepted.
@@ -61,15 +52,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::all);
+        makeAppState(FileTypeFilter::all);
     }
-    void cleanup()
-    {
-        m_appState->fileOperationQueue().waitForIdle();
-        m_appState->fileSystemService().waitForListings();
-        m_appState.reset();
-    }
+    void cleanup() { releaseAppState(); }
 
     void aFileManagersFilesAreAllCopied()
     {

@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "support/TestFiles.h"
 #include "views/FileExplorerView.h"
+#include "views/PaneTest.h"
 #include "views/explorer/NewFolderDialog.h"
 
 #include <QAbstractButton>
@@ -18,18 +19,16 @@
 
 // The pane's own questions, as the user sees them: the delete confirmation
 // and the new-folder prompt, both modal and answered before the command goes on.
-class PaneFilePromptsTest : public QObject
+class PaneFilePromptsTest : public PaneTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
     std::unique_ptr<QWidget> m_window;
     FileExplorerView *m_pane = nullptr;
 
     void openPane(const QString &folder)
     {
-        m_appState->navigationState().setLeftPanePath(folder);
+        setPanePath(PaneIdentifier::left, folder);
         m_window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(m_window.get());
         m_pane = new FileExplorerView(*m_appState, PaneIdentifier::left, m_window.get());
@@ -76,15 +75,12 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        makeAppState(FileTypeFilter::combined);
     }
     void cleanup()
     {
         m_window.reset();
-        m_appState->fileOperationQueue().waitForIdle();
-        m_appState->fileSystemService().waitForListings();
-        m_appState.reset();
+        releaseAppState();
     }
 
     // A pair counts twice; Escape cancels, Return deletes.

@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "support/TestFiles.h"
 #include "views/FileExplorerView.h"
+#include "views/PaneTest.h"
 #include "views/explorer/PaneContextMenus.h"
 
 #include <QDBusConnection>
@@ -29,14 +30,6 @@ public Q_SLOTS:
     Q_SCRIPTABLE void ShowFolders(const QStringList &uris, const QString &) { calls.append({"ShowFolders", uris}); }
 };
 
-QAction *entry(const QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 QByteArray bytes(const QString &)
 {
     return "x";
@@ -45,39 +38,25 @@ QByteArray bytes(const QString &)
 
 // What the entries of a pane's menus do with the item they were opened on,
 // the pane's selection and its folder.
-class PaneMenuActionsTest : public QObject
+class PaneMenuActionsTest : public PaneTest
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppState> m_appState;
     QStringList m_errors;
     QList<int> m_deleteCounts;
 
     std::unique_ptr<FileExplorerView> makePane(const QString &folder)
     {
-        m_appState->navigationState().setLeftPanePath(folder);
-        auto pane = std::make_unique<FileExplorerView>(*m_appState, PaneIdentifier::left);
-        PaneFileCommands::Prompts prompts;
-        prompts.showError = [this](const QString &message) { m_errors.append(message); };
-        // Declined, so nothing is trashed: only what would be is counted.
-        prompts.confirmDelete = [this](int count) {
-            m_deleteCounts.append(count);
-            return false;
-        };
-        pane->fileCommands().setPrompts(prompts);
-        pane->resize(700, 500);
-        pane->show();
-        [&] { QTRY_VERIFY(!pane->state().isLoading()); }();
-        return pane;
-    }
-
-    const DisplayItem &itemNamed(FileExplorerView &pane, const QString &name)
-    {
-        for (const DisplayItem &item : pane.state().displayItems())
-            if (item.displayName() == name)
-                return item;
-        qFatal("no item %s", qPrintable(name));
+        return showPane(PaneIdentifier::left, folder, [this](FileExplorerView &pane) {
+            PaneFileCommands::Prompts prompts;
+            prompts.showError = [this](const QString &message) { m_errors.append(message); };
+            // Declined, so nothing is trashed: only what would be is counted.
+            prompts.confirmDelete = [this](int count) {
+                m_deleteCounts.append(count);
+                return false;
+            };
+            pane.fileCommands().setPrompts(prompts);
+        });
     }
 
     void trigger(FileExplorerView &pane, const QString &itemName, const QString &entryText)
@@ -107,17 +86,11 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_appState = std::make_unique<AppState>();
-        m_appState->preferencesState().setFileTypeFilter(FileTypeFilter::combined);
+        makeAppState(FileTypeFilter::combined);
         m_errors.clear();
         m_deleteCounts.clear();
     }
-    void cleanup()
-    {
-        m_appState->fileOperationQueue().waitForIdle();
-        m_appState->fileSystemService().waitForListings();
-        m_appState.reset();
-    }
+    void cleanup() { releaseAppState(); }
 
     // Copy, Cut and Move to Trash act on the whole selection when the clicked
     // item is part of it, and on the clicked item alone otherwise.

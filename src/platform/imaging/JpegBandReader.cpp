@@ -1,7 +1,7 @@
 #include "platform/imaging/JpegBandReader.h"
 
-#include "platform/ImageLoader.h"
 #include "platform/imaging/DeclaredSize.h"
+#include "platform/imaging/JpegReader.h"
 #include "platform/imaging/JpegSession.h"
 
 #include <QFile>
@@ -14,13 +14,12 @@ namespace {
 
 // Reads the header and chooses the output: false when the file is broken or
 // is not one this reader takes.
-bool start(Decompressor &jpeg, const uchar *bytes, qint64 size)
+bool start(Decompressor &jpeg, std::span<const uchar> bytes)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
-    JpegSession::create(jpeg, bytes, size);
-    jpeg_save_markers(&jpeg.info, JpegSession::kExifMarker, 0xFFFF);
-    if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK)
+    JpegSession::create(jpeg, bytes);
+    if (!JpegSession::readHeader(jpeg))
         return false;
     const bool colour = jpeg.info.num_components == 3 &&
                         (jpeg.info.jpeg_color_space == JCS_YCbCr || jpeg.info.jpeg_color_space == JCS_RGB);
@@ -82,24 +81,16 @@ namespace JpegBandReader {
 QImage read(const QString &path, int bandRows, const std::function<void(const QImage &)> &started,
             const std::function<void(int, int)> &decoded)
 {
-    if (!DeclaredSize::isPlausible(path))
-        return {};
+    // Other formats go to the general path before their headers are read.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !JpegReader::looksLikeJpeg(file.peek(3)) || !DeclaredSize::isPlausible(path))
         return {};
-    // The whole file mapped: libjpeg reads from memory.
-    const qint64 fileSize = file.size();
-    if (fileSize < 4 || fileSize > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
-        return {};
-    const uchar *bytes = file.map(0, fileSize);
-    if (!bytes || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+    const std::span<const uchar> bytes = JpegSession::mapWhole(file);
+    if (bytes.empty())
         return {};
 
     Decompressor jpeg;
-    if (!start(jpeg, bytes, fileSize))
-        return {};
-    const qint64 pixels = qint64(jpeg.info.image_width) * qint64(jpeg.info.image_height);
-    if (pixels <= 0 || pixels > DeclaredSize::maximumPixels())
+    if (!start(jpeg, bytes))
         return {};
     QImage image(int(jpeg.info.image_width), int(jpeg.info.image_height), QImage::Format_RGB32);
     if (image.isNull())

@@ -1,7 +1,5 @@
 #include "platform/imaging/JpegReader.h"
 
-#include "platform/ImageLoader.h"
-#include "platform/imaging/DeclaredSize.h"
 #include "platform/imaging/ImageOrientation.h"
 #include "platform/imaging/JpegSession.h"
 
@@ -44,17 +42,13 @@ unsigned int scaleDenominator(const jpeg_decompress_struct &info, int maxPixelSi
     return 1;
 }
 
-bool start(Decompressor &jpeg, const uchar *bytes, qint64 size, int maxPixelSize, Header &header)
+bool start(Decompressor &jpeg, std::span<const uchar> bytes, int maxPixelSize, Header &header)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
-    JpegSession::create(jpeg, bytes, size);
-    jpeg_save_markers(&jpeg.info, JpegSession::kExifMarker, 0xFFFF);
+    JpegSession::create(jpeg, bytes);
     jpeg_save_markers(&jpeg.info, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK)
-        return false;
-    const qint64 pixels = qint64(jpeg.info.image_width) * qint64(jpeg.info.image_height);
-    if (pixels <= 0 || pixels > DeclaredSize::maximumPixels())
+    if (!JpegSession::readHeader(jpeg))
         return false;
     switch (jpeg.info.num_components) {
     case 1:
@@ -123,11 +117,11 @@ bool readRows(Decompressor &jpeg, QImage &image, Output output, uchar *cmykRow)
     return true;
 }
 
-JpegReader::Decoded decodeMemory(const uchar *bytes, qint64 size, int maxPixelSize)
+JpegReader::Decoded decodeMemory(std::span<const uchar> bytes, int maxPixelSize)
 {
     Decompressor jpeg;
     Header header;
-    if (!start(jpeg, bytes, size, maxPixelSize, header))
+    if (!start(jpeg, bytes, maxPixelSize, header))
         return {};
     const QSize outputSize(int(jpeg.info.output_width), int(jpeg.info.output_height));
     QImage image(outputSize, header.output == Output::grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
@@ -165,7 +159,7 @@ bool looksLikeJpeg(const QByteArray &start)
 
 Decoded decode(const QByteArray &bytes, int maxPixelSize)
 {
-    return decodeMemory(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), maxPixelSize);
+    return decodeMemory({reinterpret_cast<const uchar *>(bytes.constData()), std::size_t(bytes.size())}, maxPixelSize);
 }
 
 std::optional<Decoded> readFile(const QString &path, int maxPixelSize)
@@ -173,13 +167,10 @@ std::optional<Decoded> readFile(const QString &path, int maxPixelSize)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !looksLikeJpeg(file.peek(3)))
         return std::nullopt;
-    const qint64 size = file.size();
-    if (size > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
+    const std::span<const uchar> bytes = JpegSession::mapWhole(file);
+    if (bytes.empty())
         return Decoded{};
-    const uchar *bytes = file.map(0, size);
-    if (!bytes)
-        return Decoded{};
-    return decodeMemory(bytes, size, maxPixelSize);
+    return decodeMemory(bytes, maxPixelSize);
 }
 
 } // namespace JpegReader

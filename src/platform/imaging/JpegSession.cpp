@@ -1,6 +1,9 @@
 #include "platform/imaging/JpegSession.h"
 
 #include "platform/ImageLoader.h"
+#include "platform/imaging/DeclaredSize.h"
+
+#include <QFile>
 
 #include <cstring>
 #include <jerror.h>
@@ -87,12 +90,32 @@ Decompressor::~Decompressor()
         jpeg_destroy_decompress(&info);
 }
 
-void create(Decompressor &jpeg, const uchar *bytes, qint64 size)
+std::span<const uchar> mapWhole(QFile &file)
+{
+    const qint64 size = file.size();
+    if (size > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
+        return {};
+    const uchar *bytes = file.map(0, size);
+    if (!bytes)
+        return {};
+    return {bytes, std::size_t(size)};
+}
+
+void create(Decompressor &jpeg, std::span<const uchar> bytes)
 {
     jpeg_create_decompress(&jpeg.info);
     jpeg.created = true;
     jpeg.info.mem->max_memory_to_use = long(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024;
-    jpeg_mem_src(&jpeg.info, bytes, static_cast<unsigned long>(size));
+    jpeg_mem_src(&jpeg.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(&jpeg.info, kExifMarker, 0xFFFF);
+}
+
+bool readHeader(Decompressor &jpeg)
+{
+    if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    const qint64 pixels = qint64(jpeg.info.image_width) * qint64(jpeg.info.image_height);
+    return pixels > 0 && pixels <= DeclaredSize::maximumPixels();
 }
 
 void noteEndOfData(Decompressor &jpeg)

@@ -5,6 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <span>
+
+class QFile;
 
 // The libjpeg state the JPEG readers of the image layer share: an error
 // manager that turns fatal errors into a jump back to the reader and notices
@@ -46,10 +49,21 @@ struct Decompressor
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
-// Creates the decompressor reading `size` bytes from memory, its own
-// allocations (whole-picture coefficient buffers of progressive files) capped
-// at the image layer's budget. Call with the jump target set: it may jump.
-void create(Decompressor &jpeg, const uchar *bytes, qint64 size);
+// The open file mapped whole, for the decompressor to read from memory;
+// empty when it is larger than the image layer's budget or cannot be mapped.
+// The mapping lasts while the file stays open.
+std::span<const uchar> mapWhole(QFile &file);
+
+// Creates the decompressor reading `bytes` from memory, its own allocations
+// (whole-picture coefficient buffers of progressive files) capped at the
+// image layer's budget, keeping the APP1 segments for exifOrientation. Call
+// with the jump target set: it may jump.
+void create(Decompressor &jpeg, std::span<const uchar> bytes);
+
+// Reads the header: false when it is broken or declares more pixels than the
+// image layer's budget (see DeclaredSize). Call with the jump target set: it
+// may jump.
+bool readHeader(Decompressor &jpeg);
 
 // Call after each jpeg_read_scanlines. The arithmetic decoder meets the
 // end-of-image marker without a warning: for a sequential arithmetic-coded
@@ -61,9 +75,8 @@ void noteEndOfData(Decompressor &jpeg);
 // its first scan); then the rows above the point where it ended.
 JDIMENSION rowsWithData(const Decompressor &jpeg);
 
-// The EXIF orientation of the saved APP1 markers (save them with
-// jpeg_save_markers before reading the header): 1 when none says otherwise,
-// 0 when one cannot be read.
+// The EXIF orientation of the saved APP1 markers: 1 when none says
+// otherwise, 0 when one cannot be read.
 int exifOrientation(j_decompress_ptr info);
 
 } // namespace JpegSession

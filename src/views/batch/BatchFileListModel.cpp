@@ -44,7 +44,7 @@ void BatchFileListModel::refreshStatus(const QUuid &fileId)
     const bool wasInHand = m_processingRows.contains(row);
     noteStatus(row);
     const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {StatusRole, StatusMessageRole, Qt::ToolTipRole});
+    Q_EMIT dataChanged(changed, changed, {StatusRole, Qt::ToolTipRole});
     if (wasInHand != m_processingRows.contains(row))
         Q_EMIT fileInHandChanged();
 }
@@ -56,7 +56,7 @@ void BatchFileListModel::refreshAllStatuses()
     const bool hadFileInHand = hasFileInHand();
     for (int row = 0; row < m_files.size(); ++row)
         noteStatus(row);
-    Q_EMIT dataChanged(index(0), index(int(m_files.size()) - 1), {StatusRole, StatusMessageRole, Qt::ToolTipRole});
+    Q_EMIT dataChanged(index(0), index(int(m_files.size()) - 1), {StatusRole, Qt::ToolTipRole});
     if (hadFileInHand || hasFileInHand())
         Q_EMIT fileInHandChanged();
 }
@@ -92,8 +92,6 @@ QVariant BatchFileListModel::data(const QModelIndex &index, int role) const
     }
     case StatusRole:
         return int(m_lookup(file.id).state);
-    case StatusMessageRole:
-        return m_lookup(file.id).message;
     case IsRawRole:
         return file.fileType == FileType::raw;
     case SizeTextRole:

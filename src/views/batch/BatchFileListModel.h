@@ -23,7 +23,6 @@ public:
     enum Role
     {
         StatusRole = Qt::UserRole + 1, // int(FileProcessingStatus::State)
-        StatusMessageRole,             // the error text of a failed file
         IsRawRole,
         SizeTextRole,  // "2.4 MB", or empty when sizes are not shown
         SpinPhaseRole, // the turn of the spinner of a file in hand
@@ -32,13 +31,8 @@ public:
 
     BatchFileListModel(StatusLookup lookup, bool showSize, QObject *parent = nullptr);
 
-    const QList<FileItem> &files() const { return m_files; }
     // Replaces the rows when the list of files differs from the one shown.
     void setFiles(const QList<FileItem> &files);
-    // The status of one file moved.
-    void refreshStatus(const QUuid &fileId);
-    // Every status may have moved (a run started or ended).
-    void refreshAllStatuses();
     // Follows the statuses of `run` (none: no run) file by file; a run
     // already followed changes nothing.
     void follow(FileBatchRun *run);
@@ -54,6 +48,10 @@ Q_SIGNALS:
     void fileInHandChanged();
 
 private:
+    // The status of one file moved.
+    void refreshStatus(const QUuid &fileId);
+    // Every status may have moved (a run started or ended).
+    void refreshAllStatuses();
     void noteStatus(int row);
 
     StatusLookup m_lookup;

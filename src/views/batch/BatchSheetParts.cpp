@@ -16,7 +16,7 @@
 
 using namespace TemplateWidgets;
 
-namespace BatchSheetParts {
+namespace {
 
 void markDestructive(QPushButton *button)
 {
@@ -27,6 +27,10 @@ void markDestructive(QPushButton *button)
         palette.setColor(group, QPalette::ButtonText, red());
     button->setPalette(palette);
 }
+
+} // namespace
+
+namespace BatchSheetParts {
 
 Header header(const QString &title)
 {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "models/FileItem.h"
-#include "models/FileProcessingStatus.h"
-
 #include <QColor>
 #include <QString>
 
@@ -30,9 +27,6 @@ struct Header
     QPushButton *stopButton = nullptr;      // "Stop"
 };
 Header header(const QString &title);
-
-// Gives a button the destructive role: a red title ("Stop").
-void markDestructive(QPushButton *button);
 
 // The sheet's keys, active anywhere inside `sheet`: Ctrl+Return (and
 // Ctrl+Enter on the keypad) call `confirm`, Escape calls `escape`. Each

@@ -158,6 +158,8 @@ MetadataAdjustmentView::MetadataAdjustmentView(AppState &appState, QWidget *pare
     auto *summaryColumn = new QVBoxLayout(m_summary);
     summaryColumn->setContentsMargins(0, 0, 0, 0);
     summaryColumn->setSpacing(2);
+    // The summary lines take the place of the footer's one-font note.
+    m_footer->note()->hide();
     m_footer->addNoteLines(m_summary);
     editingColumn->addWidget(m_footer);
     m_faces->addWidget(editing);
@@ -247,7 +249,6 @@ QWidget *MetadataAdjustmentView::buildDateTimeSection()
     m_shiftInfo = BatchSheetParts::banner(QStringLiteral("info.circle.fill"), Style::color(Style::ColorRole::blue),
                                           QString(), &m_shiftInfoText,
                                           {6, 10, 8, int(Style::TextRole::callout), int(Style::TextRole::callout)});
-    m_shiftInfoText->setFont(Style::font(Style::TextRole::callout));
     relativeColumn->addWidget(m_shiftInfo);
     cards->addWidget(buildCard(DateMode::relativeToFirst, QStringLiteral("Adjust Relative to First"),
                                QStringLiteral("Shift all images by the same offset"), relative));
@@ -542,7 +543,6 @@ void MetadataAdjustmentView::updateState()
     m_sampleSpinner->setVisible(m_model->isLoadingSample());
     showImages();
     m_rows->follow(m_model->run());
-    QLabel *summaryLabel = m_footer->note();
     if (processing) {
         MetadataRun *run = m_model->run();
         m_footer->showRun(*run);
@@ -550,7 +550,6 @@ void MetadataAdjustmentView::updateState()
         m_footer->showIdle();
     }
     m_footer->statusText()->setVisible(processing);
-    summaryLabel->hide();
     m_summary->setVisible(!processing);
     showSummary();
     m_apply->setEnabled(m_model->canApply());

@@ -6,6 +6,7 @@
 
 #include "explorer/ExplorerPaneState.h"
 #include "explorer/PaneSelectionController.h"
+#include "services/FileSystemService.h"
 #include "state/AppState.h"
 
 #include <QComboBox>
@@ -121,7 +122,7 @@ void PaneHeaderBar::openFolderPanel()
     const QString chosen = m_folderChooser(window());
     if (chosen.isEmpty())
         return;
-    const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    const QString folder = FileSystemService::cleanAbsolutePath(chosen);
     m_state.setPath(folder);
     m_state.appState().navigationState().addToRecentFolders(folder);
 }

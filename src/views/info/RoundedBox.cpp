@@ -24,11 +24,6 @@ QColor RoundedBox::fillColor() const
         colour.setAlphaF(colour.alphaF() * 0.2f);
         return colour;
     }
-    case Fill::badge: {
-        QColor colour = palette().color(QPalette::WindowText);
-        colour.setAlphaF(0.1f);
-        return colour;
-    }
     }
     return {};
 }

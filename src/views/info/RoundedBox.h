@@ -14,7 +14,6 @@ public:
         control,    // the control background
         quaternary, // a faint wash of the text colour
         error,      // red at 10 %
-        badge,      // a faint wash for small badges
         secondary   // the secondary text colour at 20 %
     };
 

@@ -168,10 +168,7 @@ QWidget *TemplateEditorView::buildPatternSection(const QString &title, const QSt
     clear->setFlat(true);
     clear->setAutoDefault(false);
     clear->setFont(Style::font(Style::TextRole::caption));
-    QPalette clearPalette = clear->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        clearPalette.setColor(group, QPalette::ButtonText, Style::color(Style::ColorRole::secondary));
-    clear->setPalette(clearPalette);
+    setButtonTextColor(clear, Style::color(Style::ColorRole::secondary));
     clearRow->addWidget(clear);
     editorColumn->addLayout(clearRow);
     auto *editor = new QPlainTextEdit;

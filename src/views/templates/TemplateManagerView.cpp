@@ -102,10 +102,7 @@ TemplateManagerView::TemplateManagerView(AppState &appState, QWidget *parent) : 
     auto *reset = new QPushButton(QStringLiteral("Reset to Defaults"));
     reset->setFlat(true);
     reset->setFont(Style::font(Style::TextRole::caption));
-    QPalette resetPalette = reset->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        resetPalette.setColor(group, QPalette::ButtonText, Style::color(Style::ColorRole::secondary));
-    reset->setPalette(resetPalette);
+    setButtonTextColor(reset, Style::color(Style::ColorRole::secondary));
     reset->setToolTip(QStringLiteral("Restore default templates"));
     connect(reset, &QPushButton::clicked, this, &TemplateManagerView::resetToDefaults);
     toolbar->addWidget(reset);

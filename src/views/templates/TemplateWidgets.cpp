@@ -2,6 +2,7 @@
 
 #include "views/style/Symbols.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -25,6 +26,14 @@ QLabel *label(const QString &text, const QFont &font, Style::ColorRole color, QW
 QLabel *label(const QString &text, Style::TextRole role, Style::ColorRole color, QWidget *parent)
 {
     return label(text, Style::font(role), color, parent);
+}
+
+void setButtonTextColor(QAbstractButton *button, const QColor &color)
+{
+    QPalette palette = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, color);
+    button->setPalette(palette);
 }
 
 QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent)

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractButton;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -43,6 +44,8 @@ OptionCard optionCard(const QString &title, const QString &description, QCheckBo
 void showOptionCardOn(const OptionCard &card, bool on, const QColor &onColour);
 // A horizontal or vertical line.
 QFrame *divider(QWidget *parent = nullptr);
+// Sets a button's title colour; a disabled button keeps the style's dimmed one.
+void setButtonTextColor(QAbstractButton *button, const QColor &color);
 // The monospaced form of a role's font.
 QFont monospaced(Style::TextRole role);
 // Stock colours of the status icons.
