@@ -2,6 +2,7 @@
 #include "utilities/ContinueOn.h"
 
 #include "explorer/ExplorerPaneState.h"
+#include "platform/DateFormat.h"
 
 #include "state/SelectionTracker.h"
 
@@ -54,7 +55,7 @@ QVariant DisplayItemModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("--");
         return QLocale().formattedDataSize(primary.size, 1, QLocale::DataSizeSIFormat);
     case DateTextRole:
-        return primary.formattedDate();
+        return DateFormat::fileDate(primary.modificationDate);
     default:
         return {};
     }

@@ -1,6 +1,5 @@
 #include "models/FileItem.h"
 
-#include "platform/DateFormat.h"
 #include "utilities/Uuid.h"
 
 #include <QDir>
@@ -30,13 +29,6 @@ FileItem FileItem::fromFileInfo(const QFileInfo &info)
     }
     item.fileType = detectFileType(item.name, item.isDirectory);
     return item;
-}
-
-QString FileItem::formattedDate() const
-{
-    if (!modificationDate.isValid())
-        return QStringLiteral("--");
-    return DateFormat::format(modificationDate.toDateTime(), DateFormat::Style::medium, DateFormat::Style::shortStyle);
 }
 
 namespace {

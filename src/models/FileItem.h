@@ -44,8 +44,6 @@ struct FileItem
     static FileItem fromFileInfo(const QFileInfo &info);
 
     QUrl url() const { return QUrl::fromLocalFile(path); }
-    // Modification date in the medium date and short time style, or "--".
-    QString formattedDate() const;
 
     QJsonObject toJson() const;
     // The JSON text with the keys in their declared order ("id", "url",

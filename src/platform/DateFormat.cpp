@@ -84,3 +84,10 @@ std::optional<QDateTime> DateFormat::parse(const QString &text, Style dateStyle,
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(date));
 }
+
+QString DateFormat::fileDate(const FileTime &modificationDate)
+{
+    if (!modificationDate.isValid())
+        return QStringLiteral("--");
+    return format(modificationDate.toDateTime(), Style::medium, Style::shortStyle);
+}

@@ -1,6 +1,7 @@
 #include "models/DisplayItem.h"
 #include "models/FileOrdering.h"
 #include "models/FileTypeFilter.h"
+#include "platform/DateFormat.h"
 #include "support/FakeItems.h"
 #include "support/TestFiles.h"
 #include "utilities/Uuid.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(first.size, 5);
         QCOMPARE(first.name, QStringLiteral("a b ü.jpg"));
         QVERIFY(first.modificationDate.isValid());
-        QVERIFY(first.formattedDate() != QStringLiteral("--"));
+        QVERIFY(DateFormat::fileDate(first.modificationDate) != QStringLiteral("--"));
     }
 
     void missingFileGetsDefaults()
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(item.fileType, FileType::photo);
         QCOMPARE(item.size, 0);
         QVERIFY(!item.modificationDate.isValid());
-        QCOMPARE(item.formattedDate(), QStringLiteral("--"));
+        QCOMPARE(DateFormat::fileDate(item.modificationDate), QStringLiteral("--"));
     }
 
     void namesWithNewlinesAndLeadingDash()

@@ -2,6 +2,7 @@
 
 #include "metadata/FileInfoModel.h"
 #include "metadata/FileInfoText.h"
+#include "platform/DateFormat.h"
 #include "platform/WorkspaceActions.h"
 #include "state/AppState.h"
 #include "views/MainWindow.h"
@@ -245,7 +246,7 @@ void FileInfoView::buildGeneral(QVBoxLayout *column)
     general->addRow(QStringLiteral("Size"), FileInfoText::sizeText(item));
     general->addRow(QStringLiteral("Location"), FileInfoText::locationText(item));
     general->addRow(QStringLiteral("Created"), FileInfoText::fileDateText(item));
-    general->addRow(QStringLiteral("Modified"), item.primaryFile().formattedDate());
+    general->addRow(QStringLiteral("Modified"), DateFormat::fileDate(item.primaryFile().modificationDate));
     column->addWidget(general);
 }
 
