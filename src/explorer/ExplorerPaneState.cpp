@@ -143,6 +143,12 @@ void ExplorerPaneState::loadFiles()
                });
 }
 
+void ExplorerPaneState::reloadDroppingUnlisted()
+{
+    m_trimSelectionOnListing = !path().isEmpty();
+    loadFiles();
+}
+
 void ExplorerPaneState::applyLoadedFiles(const QList<FileItem> &files)
 {
     m_files = files;

@@ -82,6 +82,10 @@ public:
 
     // Lists the folder (or empties the pane when it has none).
     void loadFiles();
+    // Lists the folder again and, as on entering a folder, drops from the
+    // selection what the listing no longer holds: after work that may have
+    // taken selected files away, so nothing gone stays selected.
+    void reloadDroppingUnlisted();
     // `files` as the file service lists them: folders first, then files,
     // each in name order.
     void applyLoadedFiles(const QList<FileItem> &files);
@@ -151,7 +155,8 @@ private:
     // is dropped.
     quint64 m_loadGeneration = 0;
     // The folder the last load was for, and whether the listing of a newly
-    // entered folder is still to trim the selection.
+    // entered folder (or of a reload that drops the unlisted) is still to
+    // trim the selection.
     QString m_loadedFolder;
     bool m_trimSelectionOnListing = false;
     bool m_showAnalysisOverrideConfirmation = false;

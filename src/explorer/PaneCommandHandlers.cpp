@@ -38,5 +38,10 @@ PaneCommandHandlers::PaneCommandHandlers(ExplorerPaneState &state, PaneSelection
                 withSelection([&files] { files.copySelectionToClipboard(ClipboardOperation::move); }));
     hub.observe(NotificationNames::pasteFiles, this, whenActive([&files] { files.pasteFiles(); }));
     hub.observe(NotificationNames::createNewFolder, this, whenActive([&files] { files.createNewFolder(); }));
-    hub.observe(NotificationNames::refreshFileExplorers, this, [&state](const QVariant &) { state.loadFiles(); });
+    hub.observe(NotificationNames::refreshFileExplorers, this, [&state](const QVariant &object) {
+        if (object.toString() == NotificationNames::dropUnlistedFromSelection)
+            state.reloadDroppingUnlisted();
+        else
+            state.loadFiles();
+    });
 }

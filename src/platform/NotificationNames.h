@@ -14,7 +14,12 @@ inline const QString pasteFiles = QStringLiteral("pasteFiles");
 inline const QString selectAllFiles = QStringLiteral("selectAllFiles");
 inline const QString renameSelectedFile = QStringLiteral("renameSelectedFile");
 inline const QString toggleViewMode = QStringLiteral("toggleViewMode");
+// Object: none, or `dropUnlistedFromSelection` when the work before the
+// reload may have taken selected files out of the folders on screen (an undo
+// or a redo): each pane then also drops from its selection what its new
+// listing no longer holds.
 inline const QString refreshFileExplorers = QStringLiteral("refreshFileExplorers");
+inline const QString dropUnlistedFromSelection = QStringLiteral("dropUnlistedFromSelection");
 inline const QString analyzeSelectedImages = QStringLiteral("analyzeSelectedImages");
 // Object: the file item whose information is to be shown.
 inline const QString showFileInfo = QStringLiteral("showFileInfo");

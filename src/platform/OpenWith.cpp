@@ -1,6 +1,7 @@
 #include "platform/OpenWith.h"
 
 #include "platform/LogError.h"
+#include "utilities/CodePointOrder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,9 +55,9 @@ QList<Application> applicationsFor(const QString &path)
         g_list_free_full(apps, g_object_unref);
     }
     g_object_unref(info);
-    // Plain, case-sensitive string order of the names: capitals first.
+    // The program's name order: code points after composition, capitals first.
     std::stable_sort(result.begin(), result.end(),
-                     [](const Application &a, const Application &b) { return a.name < b.name; });
+                     [](const Application &a, const Application &b) { return CodePointOrder::less(a.name, b.name); });
     return result;
 }
 

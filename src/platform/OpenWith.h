@@ -15,8 +15,9 @@ struct Application
     bool operator==(const Application &) const = default;
 };
 
-// The applications for the file's content type, in plain, case-sensitive order of their names; empty when
-// the file cannot be read or nothing is registered.
+// The applications for the file's content type, their names in code point
+// order (CodePointOrder: case-sensitive, canonically equal names together);
+// empty when the file cannot be read or nothing is registered.
 QList<Application> applicationsFor(const QString &path);
 // Launches the registered application `id` with the file; false on failure.
 bool launch(const QString &id, const QString &path);

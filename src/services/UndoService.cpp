@@ -152,7 +152,8 @@ void UndoService::finishUndo(const UndoableOperation &operation, const std::opti
         return;
     }
     transferEntry(operation, m_undoStack, m_redoStack);
-    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
+    NotificationHub::instance().post(NotificationNames::refreshFileExplorers,
+                                     NotificationNames::dropUnlistedFromSelection);
 }
 
 void UndoService::finishRedo(const UndoableOperation &operation, const std::optional<Failure> &failure)
@@ -163,7 +164,8 @@ void UndoService::finishRedo(const UndoableOperation &operation, const std::opti
         return;
     }
     transferEntry(operation, m_redoStack, m_undoStack);
-    NotificationHub::instance().post(NotificationNames::refreshFileExplorers);
+    NotificationHub::instance().post(NotificationNames::refreshFileExplorers,
+                                     NotificationNames::dropUnlistedFromSelection);
 }
 
 std::optional<UndoService::Failure> UndoService::performUndo(const UndoableOperation &operation)

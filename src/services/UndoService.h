@@ -14,7 +14,8 @@
 // explorer: copies, moves, renames and deletions to the Trash. Callers record
 // an operation after it was done (for a batch that failed part-way, what was
 // done); Undo and Redo act on the file system directly and then ask every
-// pane to reload through "refreshFileExplorers".
+// pane to reload through "refreshFileExplorers", dropping from its selection
+// what it no longer lists (the files an undo or redo took away).
 //
 // Undoing and redoing never replace an item: moving something back onto a
 // name that is taken again fails with the system's error and leaves both

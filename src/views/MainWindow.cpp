@@ -7,6 +7,7 @@
 #include "views/SettingsWindow.h"
 #include "views/explorer/FileCommandPrompts.h"
 #include "views/layers/MainLayerHost.h"
+#include "views/style/ScrollWheelGuard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +23,9 @@ MainWindow::MainWindow(AppState &appState, MainView::PaneFactory paneFactory, Ma
 {
     setWindowTitle(QStringLiteral("Quorvela"));
     setMinimumSize(minimumWidth, minimumHeight);
+    // Scrolling any window of the application never turns a value control
+    // that happens to pass under the pointer.
+    ScrollWheelGuard::install();
     m_mainView = new MainView(appState, std::move(paneFactory), std::move(previewFactory), this);
     setCentralWidget(m_mainView);
     // A tool becomes usable once its layer can be built.

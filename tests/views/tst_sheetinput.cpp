@@ -14,6 +14,7 @@
 #include "views/batch/RenameView.h"
 #include "views/batch/ResizeView.h"
 #include "views/layers/MainLayerHost.h"
+#include "views/style/ScrollWheelGuard.h"
 #include "views/templates/ApplyTemplateView.h"
 #include "views/templates/TemplateEditorView.h"
 #include "views/templates/TemplateManagerView.h"
@@ -411,6 +412,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, sheet);
         QFETCH(QString, control);
+        // The sheets are shown on their own here: the guard is the one the
+        // main window installs.
+        ScrollWheelGuard::install();
         m_state->selectionState().setLeftPaneSelection(jpegs({"s.jpg"}));
         std::unique_ptr<QWidget> view;
         if (sheet == QStringLiteral("resize")) {

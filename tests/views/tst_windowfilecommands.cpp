@@ -11,6 +11,7 @@
 #include "views/explorer/FileConflictDialog.h"
 #include "views/explorer/PaneContextMenus.h"
 #include "views/explorer/PaneStatusBar.h"
+#include "views/explorer/SelectionSummaryBar.h"
 #include "views/layers/MainLayerHost.h"
 #include "views/preview/BusySpinner.h"
 
@@ -415,6 +416,57 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::entryNames(to), (QStringList{"a.jpg", "z.jpg"}));
         QCOMPARE(m_appState->undoService().undoStack().size(), 1);
         QTRY_COMPARE(pane(PaneIdentifier::right)->state().files().size(), 2);
+    }
+
+    // A file an undo or redo takes out of a pane's folder leaves that pane's
+    // selection and its summary, so F2 never offers it; the selected files
+    // still listed stay selected.
+    void undoAndRedoDropGoneFilesFromTheSelection()
+    {
+        using Kind = PaneBarTexts::SelectionSummaryContent::Kind;
+        const QString from = folder("from", {"a.jpg", "b.jpg"});
+        const QString to = folder("to", {"z.jpg"});
+        QVERIFY(open(from, to));
+        const auto selected = [this](PaneIdentifier side) {
+            return names(m_appState->selectionState().paneSelection(side));
+        };
+        const auto summary = [this](PaneIdentifier side) { return pane(side)->summaryBar().content(); };
+        click(PaneIdentifier::left, "a.jpg");
+        press(Qt::Key_X, Qt::ControlModifier);
+        click(PaneIdentifier::right, "z.jpg");
+        press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY(isIdle(PaneIdentifier::right));
+        QTRY_COMPARE(pane(PaneIdentifier::right)->state().files().size(), 2);
+
+        // The moved file and one that stays, selected where the file went.
+        click(PaneIdentifier::right, "a.jpg", Qt::ControlModifier);
+        QCOMPARE(selected(PaneIdentifier::right), (QStringList{"a.jpg", "z.jpg"}));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(isIdle(PaneIdentifier::left) && isIdle(PaneIdentifier::right));
+        QCOMPARE(TestFiles::entryNames(to), QStringList{"z.jpg"});
+        QTRY_COMPARE(pane(PaneIdentifier::right)->state().files().size(), 1);
+        QCOMPARE(selected(PaneIdentifier::right), QStringList{"z.jpg"});
+        QTRY_COMPARE(summary(PaneIdentifier::right).kind, Kind::oneFile);
+        QCOMPARE(summary(PaneIdentifier::right).name, QStringLiteral("z.jpg"));
+        press(Qt::Key_F2);
+        QCOMPARE(m_appState->modalState().activeModal(), std::optional(UIModalState::ActiveModal::rename));
+        QCOMPARE(names(m_appState->selectionState().currentSelection()), QStringList{"z.jpg"});
+        MainLayerHost::dismissActiveModal(m_appState->modalState());
+        QTRY_VERIFY(!window().layerHost()->modalContent());
+
+        // Redo takes the file away from the folder it came back to.
+        QTRY_COMPARE(pane(PaneIdentifier::left)->state().files().size(), 2);
+        click(PaneIdentifier::left, "a.jpg");
+        QTRY_COMPARE(summary(PaneIdentifier::left).name, QStringLiteral("a.jpg"));
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(isIdle(PaneIdentifier::left) && isIdle(PaneIdentifier::right));
+        QCOMPARE(TestFiles::entryNames(from), QStringList{"b.jpg"});
+        QTRY_COMPARE(pane(PaneIdentifier::left)->state().files().size(), 1);
+        QCOMPARE(selected(PaneIdentifier::left), QStringList());
+        QTRY_COMPARE(summary(PaneIdentifier::left).kind, Kind::none);
+        QVERIFY(!menus().renameAction()->isEnabled());
+        press(Qt::Key_F2);
+        QCOMPARE(m_appState->modalState().activeModal(), std::nullopt);
     }
 };
 
