@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
 
@@ -48,6 +49,7 @@ class NetworkSession::Worker : public QObject
 {
 public:
     void start(Job job);
+    QList<QSslCertificate> authorities;
 
 private:
     QNetworkAccessManager *manager()
@@ -78,6 +80,11 @@ void NetworkSession::Worker::start(Job job)
                                                                        : QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto &[name, value] : job.request.headers)
         request.setRawHeader(name, value);
+    if (!authorities.isEmpty()) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setCaCertificates(authorities);
+        request.setSslConfiguration(tls);
+    }
 
     QNetworkReply *reply = job.request.method == "GET"
                                ? manager()->get(request)
@@ -318,6 +325,13 @@ QFuture<HttpResponse> NetworkSession::download(const HttpRequest &request, const
     return enqueue(worker, [worker, request, filePath, onProgress](auto promise) {
         worker->start(Job{request, promise, {}, filePath, onProgress});
     });
+}
+
+void NetworkSession::trustOnly(const QList<QSslCertificate> &authorities)
+{
+    // Queued like the requests, so every later one sees it.
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, authorities] { worker->authorities = authorities; }, Qt::QueuedConnection);
 }
 
 QFuture<void> NetworkSession::delay(int ms)
