@@ -58,8 +58,28 @@ private:
             m_manager = new LowDelayAccessManager(this);
         return m_manager;
     }
+    // Qt's stack keeps a connection whose TLS handshake has stalled and
+    // queues later requests to that host behind it, even after the request
+    // that opened it has ended. So after such an end the manager is set
+    // aside: later requests get a new one, and it goes with its last reply.
+    void retireManager();
     QNetworkAccessManager *m_manager = nullptr;
 };
+
+void NetworkSession::Worker::retireManager()
+{
+    QNetworkAccessManager *retired = std::exchange(m_manager, nullptr);
+    if (!retired)
+        return;
+    auto deleteWhenIdle = [retired] {
+        if (retired->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty())
+            retired->deleteLater();
+    };
+    // Queued: a reply still counts among the children while it is destroyed.
+    for (QNetworkReply *reply : retired->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        QObject::connect(reply, &QObject::destroyed, retired, deleteWhenIdle, Qt::QueuedConnection);
+    deleteWhenIdle();
+}
 
 class NetworkSession::Thread : public QThread
 {
@@ -201,8 +221,11 @@ void NetworkSession::Worker::start(Job job)
                                  state->job.onProgress(received, total);
                          });
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, status, feedLines] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, state, reply, status, feedLines] {
         reply->deleteLater();
+        if (reply->error() == QNetworkReply::OperationCanceledError && status() == 0 &&
+            reply->url().scheme() == QLatin1String("https"))
+            retireManager();
         if (state->failed)
             return;
         HttpResponse response;

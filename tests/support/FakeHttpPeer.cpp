@@ -59,6 +59,12 @@ QUrl FakeHttpPeer::baseURL() const
     return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_server->serverPort()));
 }
 
+void FakeHttpPeer::holdHandshakes(bool holding)
+{
+    if (auto *tls = qobject_cast<LoopbackTlsServer *>(m_server))
+        tls->setHoldingHandshakes(holding);
+}
+
 void FakeHttpPeer::script(const QByteArray &path, const Answer &answer)
 {
     m_scripts[path].append(answer);

@@ -71,6 +71,8 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // The number of requests for a path (query ignored).
     int count(const QByteArray &path) const;
+    // Over TLS: while holding, new connections stall in their handshake.
+    void holdHandshakes(bool holding);
     // Connections that have ended, whichever side closed them.
     int closedConnections() const { return m_closedConnections; }
 

@@ -56,6 +56,8 @@ void LoopbackTlsServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    if (m_holding)
+        return;
     socket->setLocalCertificate(QSslCertificate(QByteArray(kCertificate), QSsl::Pem));
     socket->setPrivateKey(QSslKey(QByteArray(kPrivateKey), QSsl::Ec, QSsl::Pem));
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);

@@ -17,6 +17,13 @@ public:
     // The authority to trust for the server's certificate.
     static QSslCertificate authority();
 
+    // While holding, a new connection is accepted and never answered: its
+    // handshake stalls at the client's first message.
+    void setHoldingHandshakes(bool holding) { m_holding = holding; }
+
 protected:
     void incomingConnection(qintptr descriptor) override;
+
+private:
+    bool m_holding = false;
 };

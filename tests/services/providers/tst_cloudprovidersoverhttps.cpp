@@ -180,27 +180,29 @@ private Q_SLOTS:
     }
 
     // A service that goes quiet, after the request or in the middle of the
-    // handshake, is given up on after the providers' idle limit. The limit is
-    // a minute and not shortened here, so every provider's two requests wait
-    // it out at the same time. (A connection still in its handshake stays
-    // with Qt's stack when its request ends, so only the others are seen to
-    // close.)
+    // handshake, is given up on after the providers' idle limit, and once it
+    // answers again it is reached afresh. The limit is a minute and not
+    // shortened here, so every provider's two requests wait it out at the
+    // same time.
     void silenceEndsTheRequest()
     {
         FakeHttpPeer quietService(Transport::tls);
         quietService.setHandler([](const FakeHttpPeer::Request &) { return silent(); });
-        // A plain peer that hears the handshake's first bytes and never
-        // answers them.
-        FakeHttpPeer quietHandshake;
-        quietHandshake.setHandler([](const FakeHttpPeer::Request &) { return silent(); });
-        QUrl handshakeURL = quietHandshake.baseURL();
-        handshakeURL.setScheme(QStringLiteral("https"));
+        FakeHttpPeer stalledHandshake(Transport::tls);
+        stalledHandshake.holdHandshakes(true);
+        stalledHandshake.setHandler([](const FakeHttpPeer::Request &request) {
+            const QString provider = request.target.startsWith("/v1/messages")           ? QStringLiteral("claude")
+                                     : request.target.startsWith("/v1/chat/completions") ? QStringLiteral("openai")
+                                                                                         : QStringLiteral("gemini");
+            return Answer::json(200, answerFor(provider, "Back again."));
+        });
 
         QList<std::pair<QString, QFuture<QString>>> results;
         for (const QString &provider : kProviders) {
             results.append(
                 {provider + QStringLiteral(" after the request"), analyse(provider, quietService.baseURL())});
-            results.append({provider + QStringLiteral(" in the handshake"), analyse(provider, handshakeURL)});
+            results.append(
+                {provider + QStringLiteral(" in the handshake"), analyse(provider, stalledHandshake.baseURL())});
         }
         QTRY_COMPARE_WITH_TIMEOUT(quietService.requests().size(), 3, 20'000);
         for (const auto &[name, result] : results) {
@@ -209,6 +211,15 @@ private Q_SLOTS:
                      qPrintable(name + QStringLiteral(": ") + failureText(result)));
         }
         QTRY_COMPARE_WITH_TIMEOUT(quietService.closedConnections(), 3, 20'000);
+
+        // A stalled handshake must not keep later requests waiting behind it.
+        stalledHandshake.holdHandshakes(false);
+        for (const QString &provider : kProviders) {
+            QFuture<QString> later = analyse(provider, stalledHandshake.baseURL());
+            QVERIFY2(waitFor(later), qPrintable(provider));
+            QCOMPARE(failureText(later), QString());
+            QCOMPARE(later.result(), QStringLiteral("Back again."));
+        }
     }
 };
 
