@@ -20,19 +20,14 @@ constexpr qsizetype kMiB = 1024 * 1024;
 const QString kKey = QStringLiteral("sk-test-0123456789abcdef");
 const QStringList kProviders{QStringLiteral("claude"), QStringLiteral("openai"), QStringLiteral("gemini")};
 
-QByteArray claudeAnswer(const QByteArray &text)
-{
-    return R"({"content":[{"type":"text","text":")" + text + R"("}]})";
-}
-
-// Any request's answer, for whichever service asked.
+// A successful analysis answer carrying `text`, as `provider`'s service sends it.
 QByteArray answerFor(const QString &provider, const QByteArray &text)
 {
     if (provider == QLatin1String("openai"))
         return R"({"choices":[{"message":{"content":")" + text + R"("}}]})";
     if (provider == QLatin1String("gemini"))
         return R"({"candidates":[{"content":{"parts":[{"text":")" + text + R"("}]}}]})";
-    return claudeAnswer(text);
+    return R"({"content":[{"type":"text","text":")" + text + R"("}]})";
 }
 
 Answer silent()
@@ -53,8 +48,8 @@ QNetworkReply::NetworkError transportFailure(const QFuture<QString> &future)
 // In use the cloud services are reached over https through Qt's own HTTP
 // stack. These tests speak to a local TLS peer whose certificate only this
 // test's session trusts, and show that on that path an answer's size bound, a
-// cancel and the idle limit hold for every cloud provider, each ending the
-// connection rather than leaving it open.
+// cancel and the idle limit hold for every cloud provider, and that each
+// closes a connection the answer would otherwise keep busy.
 class CloudProvidersOverHttpsTest : public QObject
 {
     Q_OBJECT
@@ -92,7 +87,8 @@ private Q_SLOTS:
         // The peer's certificate is trusted nowhere else: until this session
         // trusts its authority, the handshake fails and no request is sent.
         FakeHttpPeer peer(Transport::tls);
-        peer.setHandler([](const FakeHttpPeer::Request &) { return Answer::json(200, claudeAnswer("ok")); });
+        peer.setHandler(
+            [](const FakeHttpPeer::Request &) { return Answer::json(200, answerFor(QStringLiteral("claude"), "ok")); });
         QFuture<QString> untrusted = analyse(QStringLiteral("claude"), peer.baseURL());
         QVERIFY(waitFor(untrusted));
         QCOMPARE(transportFailure(untrusted), QNetworkReply::SslHandshakeFailedError);
