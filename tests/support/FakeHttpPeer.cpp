@@ -84,7 +84,6 @@ void FakeHttpPeer::serve(QTcpSocket *socket)
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         ++m_closedConnections;
-        Q_EMIT connectionClosed();
         socket->deleteLater();
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {

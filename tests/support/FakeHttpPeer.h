@@ -15,8 +15,8 @@
 // closed in the middle of the body, or no answer at all. An answer is picked
 // by the request's path (the first scripted answer for the path is used once;
 // the last one stays), or by a handler that sees the request. Over TLS it
-// answers https with a certificate for 127.0.0.1 that only LoopbackTlsServer's
-// authority vouches for.
+// answers https with a certificate that only LoopbackTlsServer's authority
+// vouches for.
 class FakeHttpPeer : public QObject
 {
     Q_OBJECT
@@ -81,7 +81,6 @@ public:
 
 Q_SIGNALS:
     void requestReceived();
-    void connectionClosed();
     void streamHeld();
     void streamsReleased();
 

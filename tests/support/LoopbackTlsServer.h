@@ -4,9 +4,9 @@
 #include <QTcpServer>
 
 // A TCP server whose accepted connections speak TLS as the server side, with
-// a certificate for 127.0.0.1 made for the tests. The authority that signed
-// it is trusted nowhere but where a test trusts it, and its key was thrown
-// away, so the certificate vouches for nothing else. Pending connections are
+// a certificate for 127.0.0.1 and localhost made for the tests. The authority
+// that signed it is trusted nowhere but where a test trusts it, and its own
+// key was thrown away, so it vouches for nothing else. Pending connections are
 // QSslSockets whose handshake has begun; read and write them as plain sockets.
 class LoopbackTlsServer : public QTcpServer
 {
