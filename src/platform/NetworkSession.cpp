@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
 
@@ -48,6 +49,7 @@ class NetworkSession::Worker : public QObject
 {
 public:
     void start(Job job);
+    QList<QSslCertificate> authorities;
 
 private:
     QNetworkAccessManager *manager()
@@ -56,8 +58,28 @@ private:
             m_manager = new LowDelayAccessManager(this);
         return m_manager;
     }
+    // Qt's stack keeps a connection whose TLS handshake has stalled and
+    // queues later requests to that host behind it, even after the request
+    // that opened it has ended. So after such an end the manager is set
+    // aside: later requests get a new one, and it goes with its last reply.
+    void retireManager();
     QNetworkAccessManager *m_manager = nullptr;
 };
+
+void NetworkSession::Worker::retireManager()
+{
+    QNetworkAccessManager *retired = std::exchange(m_manager, nullptr);
+    if (!retired)
+        return;
+    auto deleteWhenIdle = [retired] {
+        if (retired->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty())
+            retired->deleteLater();
+    };
+    // Queued: a reply still counts among the children while it is destroyed.
+    for (QNetworkReply *reply : retired->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        QObject::connect(reply, &QObject::destroyed, retired, deleteWhenIdle, Qt::QueuedConnection);
+    deleteWhenIdle();
+}
 
 class NetworkSession::Thread : public QThread
 {
@@ -78,6 +100,11 @@ void NetworkSession::Worker::start(Job job)
                                                                        : QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto &[name, value] : job.request.headers)
         request.setRawHeader(name, value);
+    if (!authorities.isEmpty()) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setCaCertificates(authorities);
+        request.setSslConfiguration(tls);
+    }
 
     QNetworkReply *reply = job.request.method == "GET"
                                ? manager()->get(request)
@@ -194,8 +221,11 @@ void NetworkSession::Worker::start(Job job)
                                  state->job.onProgress(received, total);
                          });
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, status, feedLines] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, state, reply, status, feedLines] {
         reply->deleteLater();
+        if (reply->error() == QNetworkReply::OperationCanceledError && status() == 0 &&
+            reply->url().scheme() == QLatin1String("https"))
+            retireManager();
         if (state->failed)
             return;
         HttpResponse response;
@@ -318,6 +348,13 @@ QFuture<HttpResponse> NetworkSession::download(const HttpRequest &request, const
     return enqueue(worker, [worker, request, filePath, onProgress](auto promise) {
         worker->start(Job{request, promise, {}, filePath, onProgress});
     });
+}
+
+void NetworkSession::trustOnly(const QList<QSslCertificate> &authorities)
+{
+    // Queued like the requests, so every later one sees it.
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, authorities] { worker->authorities = authorities; }, Qt::QueuedConnection);
 }
 
 QFuture<void> NetworkSession::delay(int ms)

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QList>
 #include <QNetworkReply>
+#include <QSslCertificate>
 #include <QUrl>
 
 #include <functional>
@@ -45,6 +46,11 @@ public:
 
     // A future that finishes after `ms` milliseconds.
     QFuture<void> delay(int ms);
+
+    // From the next request on, https answers are trusted only when one of
+    // `authorities` vouches for them. Tests call it to speak to a local TLS
+    // peer with a certificate made for them; the application never does.
+    void trustOnly(const QList<QSslCertificate> &authorities);
 
     ~NetworkSession();
 

@@ -1,8 +1,10 @@
+#include "platform/NetworkSession.h"
 #include "platform/UserDefaults.h"
 #include "services/UpdateChecker.h"
 #include "utilities/NumericCompare.h"
 
 #include "support/FakeHttpPeer.h"
+#include "support/LoopbackTlsServer.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -24,6 +26,9 @@ private:
     }
 
 private Q_SLOTS:
+    // The https peers' certificate is made for the tests and trusted by
+    // this session only.
+    void initTestCase() { NetworkSession::shared().trustOnly({LoopbackTlsServer::authority()}); }
     void init()
     {
         m_server = new FakeHttpPeer(this);
@@ -113,8 +118,7 @@ private Q_SLOTS:
         QCOMPARE(alert.size(), offered ? 1 : 0);
     }
 
-    // A service that has moved still offers its update; a move to plain http
-    // off this machine is not followed.
+    // A service that has moved still offers its update.
     void movedServiceIsFollowed()
     {
         const QByteArray newer = R"({"version":"1.10","download_url":"https://example.org/q.tar","release_notes":"n"})";
@@ -127,14 +131,31 @@ private Q_SLOTS:
         // a request twice, so the requests are not counted.)
         QCOMPARE(m_server->requests().last().target, QByteArray("/v2/update"));
         QVERIFY(checker.showUpdateAlert());
+    }
 
-        delete m_server;
-        m_server = new FakeHttpPeer(this);
-        UserDefaults::store().setValue(UpdateChecker::serviceHostKey, m_server->baseURL().toString());
-        m_server->script("/api/update", FakeHttpPeer::Answer::redirect("http://192.0.2.1/api/update"));
-        UpdateChecker refused;
-        runCheck(refused);
-        QVERIFY(!refused.showUpdateAlert());
+    // A move is followed to https only, unless it stays on a loopback
+    // address: plain http to a host by name is refused, though the name
+    // leads to a peer that answers, and that peer hears nothing.
+    void moveByNameIsFollowedOnlyOverHttps_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::newRow("https") << true;
+        QTest::newRow("plain http") << false;
+    }
+    void moveByNameIsFollowedOnlyOverHttps()
+    {
+        QFETCH(bool, https);
+        FakeHttpPeer target(https ? FakeHttpPeer::Transport::tls : FakeHttpPeer::Transport::plain);
+        target.script("/api/update",
+                      FakeHttpPeer::Answer::json(200, R"({"version":"1.10","download_url":"x","release_notes":"n"})"));
+        QUrl moved = target.baseURL();
+        moved.setHost(QStringLiteral("localhost"));
+        moved.setPath(QStringLiteral("/api/update"));
+        m_server->script("/api/update", FakeHttpPeer::Answer::redirect(moved.toEncoded()));
+        UpdateChecker checker;
+        runCheck(checker);
+        QCOMPARE(target.requests().isEmpty(), !https);
+        QCOMPARE(checker.showUpdateAlert(), https);
     }
 
     void noVersionRunsAs00()

@@ -1,5 +1,7 @@
 #include "FakeHttpPeer.h"
 
+#include "LoopbackTlsServer.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -40,18 +42,27 @@ FakeHttpPeer::Answer FakeHttpPeer::Answer::redirect(const QByteArray &location)
     return answer;
 }
 
-FakeHttpPeer::FakeHttpPeer(QObject *parent) : QObject(parent)
+FakeHttpPeer::FakeHttpPeer(Transport transport, QObject *parent)
+    : QObject(parent), m_transport(transport),
+      m_server(transport == Transport::tls ? new LoopbackTlsServer(this) : new QTcpServer(this))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection())
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
             serve(socket);
     });
 }
 
 QUrl FakeHttpPeer::baseURL() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    const QString scheme = m_transport == Transport::tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_server->serverPort()));
+}
+
+void FakeHttpPeer::holdHandshakes(bool holding)
+{
+    if (auto *tls = qobject_cast<LoopbackTlsServer *>(m_server))
+        tls->setHoldingHandshakes(holding);
 }
 
 void FakeHttpPeer::script(const QByteArray &path, const Answer &answer)
@@ -71,7 +82,10 @@ int FakeHttpPeer::count(const QByteArray &path) const
 void FakeHttpPeer::serve(QTcpSocket *socket)
 {
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        ++m_closedConnections;
+        socket->deleteLater();
+    });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         *buffer += socket->readAll();
         for (;;) {
@@ -156,10 +170,11 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const Answer &answer)
         return;
     }
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-    if (answer.closeMidBody) {
+    if (answer.closeMidBody || answer.holdMidBody) {
         socket->write(head + "\r\n" + answer.body.left(answer.body.size() / 2));
         socket->flush();
-        socket->disconnectFromHost();
+        if (answer.closeMidBody)
+            socket->disconnectFromHost();
         return;
     }
     socket->write(head + "\r\n" + answer.body);

@@ -14,7 +14,9 @@
 // a status and body, a body streamed line by line, a redirect, a connection
 // closed in the middle of the body, or no answer at all. An answer is picked
 // by the request's path (the first scripted answer for the path is used once;
-// the last one stays), or by a handler that sees the request.
+// the last one stays), or by a handler that sees the request. Over TLS it
+// answers https with a certificate that only LoopbackTlsServer's authority
+// vouches for.
 class FakeHttpPeer : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
         int holdAfter = -1;
         // Advertises the full body but closes after half of it.
         bool closeMidBody = false;
+        // Advertises the full body, sends half of it and then nothing more
+        // (the connection stays open).
+        bool holdMidBody = false;
         // Never answers (the connection stays open).
         bool silent = false;
 
@@ -48,10 +53,17 @@ public:
         static Answer redirect(const QByteArray &location);
     };
 
-    explicit FakeHttpPeer(QObject *parent = nullptr);
+    enum class Transport
+    {
+        plain,
+        tls
+    };
+
+    explicit FakeHttpPeer(QObject *parent = nullptr) : FakeHttpPeer(Transport::plain, parent) {}
+    explicit FakeHttpPeer(Transport transport, QObject *parent = nullptr);
 
     QUrl baseURL() const;
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }
 
     void script(const QByteArray &path, const Answer &answer);
     void setHandler(std::function<Answer(const Request &)> handler) { m_handler = std::move(handler); }
@@ -59,6 +71,10 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // The number of requests for a path (query ignored).
     int count(const QByteArray &path) const;
+    // Over TLS: while holding, new connections stall in their handshake.
+    void holdHandshakes(bool holding);
+    // Connections that have ended, whichever side closed them.
+    int closedConnections() const { return m_closedConnections; }
 
     // Lets every held stream send its remaining lines.
     void releaseHeldStreams() { Q_EMIT streamsReleased(); }
@@ -72,7 +88,9 @@ private:
     void serve(class QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
 
-    QTcpServer m_server;
+    Transport m_transport;
+    QTcpServer *m_server;
+    int m_closedConnections = 0;
     QMap<QByteArray, QList<Answer>> m_scripts;
     std::function<Answer(const Request &)> m_handler;
     QList<Request> m_requests;
