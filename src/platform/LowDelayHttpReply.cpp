@@ -1,6 +1,7 @@
 #include "platform/LowDelayHttpReply.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <cstring>
@@ -88,7 +89,8 @@ void LowDelayHttpReply::connectToServer()
 {
     if (m_ended)
         return;
-    m_socket->connectToHost(url().host(), quint16(url().port(80)));
+    // Only literal addresses come here: nothing is looked up by name.
+    m_socket->connectToHost(QHostAddress(url().host()), quint16(url().port(80)));
 }
 
 void LowDelayHttpReply::sendRequest()

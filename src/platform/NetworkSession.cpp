@@ -1,11 +1,11 @@
 #include "platform/NetworkSession.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/LowDelayAccessManager.h"
 #include "utilities/CancellationToken.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
@@ -19,12 +19,6 @@ namespace {
 // The longest any one request may take, however steadily data arrives (a model
 // pull of several gigabytes over a slow line stays well inside it).
 constexpr int kResourceTimeoutMs = 3600 * 1000;
-
-bool isLoopback(const QUrl &url)
-{
-    const QHostAddress host(url.host());
-    return !host.isNull() && host.isLoopback();
-}
 
 // Connection-level failures: Qt's codes below 200 (connection, proxy). Above
 // that the reply carries an HTTP status, which is an answer, not a failure.
@@ -71,6 +65,14 @@ void NetworkSession::Worker::start(Job job)
         job.promise->finish();
         return;
     }
+    // Nothing goes out in clear beyond this machine, and no host name is
+    // looked up for a clear-text request.
+    if (job.request.url.scheme() == QLatin1String("http") && !LoopbackAddress::matches(job.request.url.host())) {
+        job.promise->setException(std::make_exception_ptr(TransportError(
+            QNetworkReply::ProtocolUnknownError, QStringLiteral("Plain http is only spoken to the loopback address"))));
+        job.promise->finish();
+        return;
+    }
     QNetworkRequest request(job.request.url);
     request.setTransferTimeout(job.request.idleTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, job.request.redirects == HttpRequest::Redirects::none
@@ -112,7 +114,7 @@ void NetworkSession::Worker::start(Job job)
     };
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, fail](const QUrl &target) {
-        if (target.scheme() == QLatin1String("https") || isLoopback(target))
+        if (LoopbackAddress::isAllowed(target))
             Q_EMIT reply->redirectAllowed();
         else
             fail(std::make_exception_ptr(

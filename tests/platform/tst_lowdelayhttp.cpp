@@ -98,7 +98,7 @@ private Q_SLOTS:
         const int manual = QNetworkRequest::ManualRedirectPolicy;
         QTest::newRow("loopback v4") << "http://127.0.0.1:11434/api/tags" << manual << false << true;
         QTest::newRow("loopback v6") << "http://[::1]:11434/api/tags" << manual << false << true;
-        QTest::newRow("localhost") << "http://localhost:11434/api/tags" << manual << false << true;
+        QTest::newRow("localhost by name") << "http://localhost:11434/api/tags" << manual << false << false;
         QTest::newRow("https") << "https://127.0.0.1/api" << manual << false << false;
         QTest::newRow("another machine") << "http://192.168.1.20:11434/api/tags" << manual << false << false;
         QTest::newRow("redirects to follow")
