@@ -130,6 +130,10 @@ void LowDelayHttpReply::readAnswer()
     const bool headWasIn = m_reader.state() != HttpAnswerReader::State::readingHead;
     const QByteArray body = m_reader.feed(bytes);
     if (m_reader.state() == HttpAnswerReader::State::malformed) {
+        // A head read whole before the fault is still this answer's head: the
+        // answer was HTTP, and broke.
+        if (!headWasIn && m_reader.hasHead())
+            takeHead();
         fail(ProtocolFailure, QCoreApplication::translate("QNetworkReply", "Protocol failure"));
         return;
     }
