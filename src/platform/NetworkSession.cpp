@@ -99,6 +99,7 @@ void NetworkSession::Worker::start(Job job)
         QByteArray pending; // streamed bytes not yet a whole line
         bool stoppedByHandler = false;
         bool failed = false;
+        bool answered = false;
         std::unique_ptr<QFile> file;
         QByteArray body;       // a body held whole
         qint64 counted = 0;    // body bytes counted against the bound
@@ -109,7 +110,7 @@ void NetworkSession::Worker::start(Job job)
     const qsizetype maxLine = state->job.request.maxLineBytes;
 
     auto fail = [state, reply](std::exception_ptr error) {
-        if (state->failed)
+        if (state->failed || state->answered)
             return;
         state->failed = true;
         state->job.promise->setException(error);
@@ -257,6 +258,7 @@ void NetworkSession::Worker::start(Job job)
                          } else if (!toLines()) {
                              response.body = std::exchange(state->body, {});
                          }
+                         state->answered = true;
                          state->job.promise->addResult(response);
                          state->job.promise->finish();
                      });

@@ -17,7 +17,9 @@
 // nothing. Requests run on the shared network thread, so a long pull or
 // generation never holds up a server test. Failures: OllamaAPIError, the
 // decoder's JsonDecodingError (generate) and the network's TransportError,
-// each passed on with its own type.
+// each passed on with its own type. Every answer is bounded: its body (1 MiB;
+// a pull's progress stream more), each streamed line, and the time each kind
+// of request may take (Limits); a body past its bound is an invalid response.
 class OllamaAPIClient
 {
 public:
@@ -66,9 +68,9 @@ public:
     // callbackOn): it is called on the network thread.
     QFuture<void> pullModel(const QString &name, std::function<void(double)> progress);
     QFuture<void> deleteModel(const QString &name);
-    // True exactly when GET /api/tags answers 200, whole and well formed,
-    // within 5 s. Never fails; cancelling `cancellation` ends it at once with
-    // false.
+    // True exactly when GET /api/tags answers 200, whole, well formed and
+    // within its bound, before the server test's deadline (5 s). Never fails;
+    // cancelling `cancellation` ends it at once with false.
     QFuture<bool> isServerRunning(const CancellationToken::Ptr &cancellation = {});
 
     // The base64 JPEG of an image file (2048 pixels at most, quality 85).
