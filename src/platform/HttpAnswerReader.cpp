@@ -56,7 +56,8 @@ QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
             const std::optional<QByteArray> line = takeLine();
             if (!line)
                 return body;
-            // Chunk extensions after ';' carry nothing we use.
+            // Chunk extensions after ';' carry nothing we use; they count
+            // against the bound of what is not body.
             const QByteArray digits = line->split(';').constFirst().trimmed();
             bool ok = false;
             const qint64 size = digits.size() <= 15 ? digits.toLongLong(&ok, 16) : -1;
@@ -64,6 +65,9 @@ QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
                 setMalformed();
                 return body;
             }
+            countFraming(line->size() - digits.size());
+            if (m_malformed)
+                return body;
             m_remaining = size;
             m_stage = size == 0 ? Stage::trailer : Stage::chunkData;
             break;
@@ -86,10 +90,12 @@ QByteArray HttpAnswerReader::feed(const QByteArray &bytes)
             break;
         }
         case Stage::trailer: {
-            const std::optional<QByteArray> line = takeLine();
+            qsizetype taken = 0;
+            const std::optional<QByteArray> line = takeLine(&taken);
             if (!line)
                 return body;
-            if (line->isEmpty())
+            countFraming(taken);
+            if (line->isEmpty() && !m_malformed)
                 m_stage = Stage::done;
             break;
         }
@@ -120,7 +126,7 @@ QByteArray HttpAnswerReader::takeBody(qint64 most)
     return part;
 }
 
-std::optional<QByteArray> HttpAnswerReader::takeLine()
+std::optional<QByteArray> HttpAnswerReader::takeLine(qsizetype *taken)
 {
     const qsizetype end = m_pending.indexOf('\n');
     if (end < 0) {
@@ -128,11 +134,24 @@ std::optional<QByteArray> HttpAnswerReader::takeLine()
             setMalformed();
         return std::nullopt;
     }
+    if (end > kMaxFramingLine) {
+        setMalformed();
+        return std::nullopt;
+    }
     QByteArray line = m_pending.left(end);
     m_pending.remove(0, end + 1);
+    if (taken)
+        *taken = end + 1;
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+void HttpAnswerReader::countFraming(qsizetype bytes)
+{
+    m_framing += bytes;
+    if (m_framing > kMaxHeadBytes)
+        setMalformed();
 }
 
 void HttpAnswerReader::setMalformed()
@@ -154,15 +173,15 @@ bool HttpAnswerReader::readHead()
     const qsizetype bodyStart = end + (bareFirst ? 2 : 3);
     if (end < 0) {
         m_headSearched = m_pending.size();
-        if (m_pending.size() > kMaxHeadBytes)
+        if (m_framing + m_pending.size() > kMaxHeadBytes)
             setMalformed();
         return false;
     }
     m_headSearched = 0;
-    if (end > kMaxHeadBytes) {
-        setMalformed();
+    // Every head counts, so a stream of interim answers ends too.
+    countFraming(bodyStart);
+    if (m_malformed)
         return false;
-    }
     const QByteArray head = m_pending.left(end);
     m_pending.remove(0, bodyStart);
     if (!parseHead(head)) {

@@ -47,8 +47,11 @@ public:
     // the close.
     std::optional<qint64> contentLength() const { return m_contentLength; }
 
-    // The longest head accepted, and the longest line of a chunked body's
-    // framing: a peer that sends more is not speaking HTTP.
+    // The most of an answer that is neither body nor the bare framing of its
+    // chunks (size digits and line ends): the heads, interim ones included,
+    // chunk extensions and trailer fields, all together. And the longest line
+    // of a chunked body's framing. A peer that sends more is not speaking
+    // HTTP.
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
     static constexpr qsizetype kMaxFramingLine = 4 * 1024;
 
@@ -68,7 +71,8 @@ private:
     bool readHead();
     bool parseHead(const QByteArray &head);
     void chooseFraming();
-    std::optional<QByteArray> takeLine();
+    std::optional<QByteArray> takeLine(qsizetype *taken = nullptr);
+    void countFraming(qsizetype bytes);
     void setMalformed();
     QByteArray takeBody(qint64 most);
 
@@ -77,6 +81,7 @@ private:
     Stage m_stage = Stage::head;
     QByteArray m_pending;
     qsizetype m_headSearched = 0; // bytes of m_pending already searched for the head's end
+    qsizetype m_framing = 0;      // bytes counted against kMaxHeadBytes so far
     int m_status = 0;
     QByteArray m_reason;
     Headers m_headers;

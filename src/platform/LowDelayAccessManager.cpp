@@ -1,8 +1,8 @@
 #include "platform/LowDelayAccessManager.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/LowDelayHttpReply.h"
 
-#include <QHostAddress>
 #include <QNetworkRequest>
 
 namespace {
@@ -28,21 +28,13 @@ QByteArray verbOf(QNetworkAccessManager::Operation operation, const QNetworkRequ
     return {};
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 bool LowDelayAccessManager::sendsWithoutDelay(Operation operation, const QNetworkRequest &request,
                                               QIODevice *outgoingData)
 {
     const QUrl url = request.url();
-    if (url.scheme() != QLatin1String("http") || !isLoopbackHost(url.host()) || !url.userInfo().isEmpty())
+    if (url.scheme() != QLatin1String("http") || !LoopbackAddress::matches(url.host()) || !url.userInfo().isEmpty())
         return false;
     // Following a redirect is left to Qt's stack, which knows how.
     const QVariant policy = request.attribute(QNetworkRequest::RedirectPolicyAttribute);

@@ -1,6 +1,7 @@
 #include "platform/LowDelayHttpReply.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <cstring>
@@ -88,7 +89,8 @@ void LowDelayHttpReply::connectToServer()
 {
     if (m_ended)
         return;
-    m_socket->connectToHost(url().host(), quint16(url().port(80)));
+    // Only literal addresses come here: nothing is looked up by name.
+    m_socket->connectToHost(QHostAddress(url().host()), quint16(url().port(80)));
 }
 
 void LowDelayHttpReply::sendRequest()
@@ -128,6 +130,10 @@ void LowDelayHttpReply::readAnswer()
     const bool headWasIn = m_reader.state() != HttpAnswerReader::State::readingHead;
     const QByteArray body = m_reader.feed(bytes);
     if (m_reader.state() == HttpAnswerReader::State::malformed) {
+        // A head read whole before the fault is still this answer's head: the
+        // answer was HTTP, and broke.
+        if (!headWasIn && m_reader.hasHead())
+            takeHead();
         fail(ProtocolFailure, QCoreApplication::translate("QNetworkReply", "Protocol failure"));
         return;
     }

@@ -1,11 +1,11 @@
 #include "platform/NetworkSession.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/LowDelayAccessManager.h"
 #include "utilities/CancellationToken.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
@@ -17,21 +17,23 @@
 
 namespace {
 
-// The longest any one request may take, however steadily data arrives (a model
-// pull of several gigabytes over a slow line stays well inside it).
-constexpr int kResourceTimeoutMs = 3600 * 1000;
-
-bool isLoopback(const QUrl &url)
+// Whether a reply's error is a failure of the exchange. Two errors are
+// answers: a protocol error before any head (nothing that reads as HTTP came
+// back: an answer of status 0, which callers tell apart), and the error Qt's
+// own stack adds to a complete answer of status 4xx or 5xx (a content or
+// server error, or an invalid operation for 400). Every other error
+// (connection, proxy, an answer malformed or cut off after its head, a
+// timeout) is a failure.
+bool isTransportFailure(QNetworkReply::NetworkError error, int status)
 {
-    const QHostAddress host(url.host());
-    return !host.isNull() && host.isLoopback();
-}
-
-// Connection-level failures: Qt's codes below 200 (connection, proxy). Above
-// that the reply carries an HTTP status, which is an answer, not a failure.
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    return error != QNetworkReply::NoError && int(error) < 200;
+    if (error == QNetworkReply::NoError)
+        return false;
+    const int code = int(error);
+    if (status == 0 && code > 300 && code < 400)
+        return false;
+    const bool statusError = (code > 200 && code < 300) || (code > 400 && code < 500) ||
+                             error == QNetworkReply::ProtocolInvalidOperationError;
+    return status < 400 || !statusError;
 }
 
 struct Job
@@ -93,6 +95,14 @@ void NetworkSession::Worker::start(Job job)
         job.promise->finish();
         return;
     }
+    // Nothing goes out in clear beyond this machine, and no host name is
+    // looked up for a clear-text request.
+    if (job.request.url.scheme() == QLatin1String("http") && !LoopbackAddress::matches(job.request.url.host())) {
+        job.promise->setException(std::make_exception_ptr(TransportError(
+            QNetworkReply::ProtocolUnknownError, QStringLiteral("Plain http is only spoken to the loopback address"))));
+        job.promise->finish();
+        return;
+    }
     QNetworkRequest request(job.request.url);
     request.setTransferTimeout(job.request.idleTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, job.request.redirects == HttpRequest::Redirects::none
@@ -113,19 +123,21 @@ void NetworkSession::Worker::start(Job job)
     struct State
     {
         Job job;
-        QByteArray pending;
+        QByteArray pending; // streamed bytes not yet a whole line
         bool stoppedByHandler = false;
         bool failed = false;
+        bool answered = false;
         std::unique_ptr<QFile> file;
-        // A whole-body answer with a bound: read as it arrives.
-        QByteArray body;
-        bool tooLarge = false;
+        QByteArray body;       // a body held whole
+        qint64 counted = 0;    // body bytes counted against the bound
+        bool tooLarge = false; // the body went past its bound: no more is read
     };
     auto state = std::make_shared<State>();
     state->job = std::move(job);
+    const qsizetype maxLine = state->job.request.maxLineBytes;
 
     auto fail = [state, reply](std::exception_ptr error) {
-        if (state->failed)
+        if (state->failed || state->answered)
             return;
         state->failed = true;
         state->job.promise->setException(error);
@@ -138,16 +150,32 @@ void NetworkSession::Worker::start(Job job)
         return value.isValid() ? value.toInt() : 0;
     };
 
+    // Where the body goes: a status-200 answer to a stream is read line by
+    // line and one to a download is written to its file; every other body is
+    // held whole. All but the file count against the body bound and stop
+    // being read once past it, so a runaway answer never fills the memory.
+    auto toLines = [state, status] { return state->job.onLine && status() == 200; };
+    auto toFile = [state, status] { return !state->job.filePath.isEmpty() && status() == 200; };
+    auto bound = [state, toLines] {
+        return toLines() ? state->job.request.maxStreamBytes : state->job.request.maxBodyBytes;
+    };
+    auto refuseBody = [state, reply] {
+        state->tooLarge = true;
+        state->body.clear();
+        state->pending.clear();
+        reply->abort();
+    };
+
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, fail](const QUrl &target) {
-        if (target.scheme() == QLatin1String("https") || isLoopback(target))
+        if (LoopbackAddress::isAllowed(target))
             Q_EMIT reply->redirectAllowed();
         else
             fail(std::make_exception_ptr(
                 TransportError(QNetworkReply::InsecureRedirectError, QStringLiteral("Insecure redirect refused"))));
     });
 
-    auto feedLines = [state, fail](bool atEnd) {
-        while (!state->stoppedByHandler && !state->failed) {
+    auto feedLines = [state, fail, refuseBody, maxLine](bool atEnd) {
+        while (!state->stoppedByHandler && !state->failed && !state->tooLarge) {
             qsizetype end = state->pending.indexOf('\n');
             QByteArray line;
             if (end >= 0) {
@@ -158,6 +186,10 @@ void NetworkSession::Worker::start(Job job)
             } else {
                 break;
             }
+            if (line.size() > maxLine) {
+                refuseBody();
+                return;
+            }
             try {
                 if (!state->job.onLine(line))
                     state->stoppedByHandler = true;
@@ -165,54 +197,52 @@ void NetworkSession::Worker::start(Job job)
                 fail(std::current_exception());
             }
         }
+        // A line still without its end is bounded as it grows.
+        if (state->pending.size() > maxLine && !state->failed && !state->stoppedByHandler)
+            refuseBody();
     };
 
-    // A bounded body stops being read once it is known to be too long, so a
-    // runaway answer never fills the memory.
-    const qint64 maxBody = state->job.onLine || !state->job.filePath.isEmpty() ? 0 : state->job.request.maxBodyBytes;
-    auto refuseBody = [state, reply] {
-        state->tooLarge = true;
-        state->body.clear();
-        reply->abort();
+    auto openFile = [state, fail] {
+        state->file = std::make_unique<QFile>(state->job.filePath);
+        if (state->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return true;
+        fail(std::make_exception_ptr(TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
+        return false;
     };
-    if (maxBody > 0) {
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBody, refuseBody] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (!state->tooLarge && length.isValid() && length.toLongLong() > maxBody)
-                refuseBody();
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, maxBody, refuseBody] {
-            if (state->tooLarge)
-                return;
-            state->body += reply->readAll();
-            if (state->body.size() > maxBody)
-                refuseBody();
-        });
-    }
 
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply, status, feedLines, fail] {
-        if (state->failed || state->stoppedByHandler || status() != 200)
+    // Takes the next piece of the body, wherever it goes.
+    auto take = [state, reply, bound, toLines, toFile, refuseBody, feedLines, openFile, fail](const QByteArray &bytes) {
+        if (state->failed || state->stoppedByHandler || state->tooLarge || bytes.isEmpty())
             return;
-        if (state->job.onLine) {
-            state->pending += reply->readAll();
+        if (toFile()) {
+            if (!state->file && !openFile())
+                return;
+            if (state->file->write(bytes) != bytes.size())
+                fail(std::make_exception_ptr(
+                    TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
+            return;
+        }
+        state->counted += bytes.size();
+        if (state->counted > bound()) {
+            refuseBody();
+            return;
+        }
+        if (toLines()) {
+            state->pending += bytes;
             feedLines(false);
             if (state->stoppedByHandler)
                 reply->abort();
-        } else if (!state->job.filePath.isEmpty()) {
-            if (!state->file) {
-                state->file = std::make_unique<QFile>(state->job.filePath);
-                if (!state->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    fail(std::make_exception_ptr(
-                        TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
-                    return;
-                }
-            }
-            const QByteArray chunk = reply->readAll();
-            if (state->file->write(chunk) != chunk.size())
-                fail(std::make_exception_ptr(
-                    TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
+        } else {
+            state->body += bytes;
         }
+    };
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, bound, toFile, refuseBody] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!state->tooLarge && !toFile() && length.isValid() && length.toLongLong() > bound())
+            refuseBody();
     });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, take] { take(reply->readAll()); });
 
     if (state->job.onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -221,59 +251,52 @@ void NetworkSession::Worker::start(Job job)
                                  state->job.onProgress(received, total);
                          });
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, state, reply, status, feedLines] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::OperationCanceledError && status() == 0 &&
-            reply->url().scheme() == QLatin1String("https"))
-            retireManager();
-        if (state->failed)
-            return;
-        HttpResponse response;
-        response.status = status();
-        if (state->tooLarge) {
-            response.bodyTooLarge = true;
-            state->job.promise->addResult(response);
-            state->job.promise->finish();
-            return;
-        }
-        if (!state->stoppedByHandler && isTransportFailure(reply->error())) {
-            state->job.promise->setException(
-                std::make_exception_ptr(TransportError(reply->error(), reply->errorString())));
-            state->job.promise->finish();
-            return;
-        }
-        const QByteArray rest = reply->readAll();
-        if (response.status == 200 && state->job.onLine) {
-            if (!state->stoppedByHandler) {
-                state->pending += rest;
-                feedLines(true);
-                if (state->failed)
-                    return;
-            }
-        } else if (response.status == 200 && !state->job.filePath.isEmpty()) {
-            if (!state->file) {
-                state->file = std::make_unique<QFile>(state->job.filePath);
-                state->file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-            }
-            if (!state->file->isOpen() || state->file->write(rest) != rest.size() || !state->file->flush()) {
-                state->job.promise->setException(std::make_exception_ptr(
-                    TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
-                state->job.promise->finish();
-                return;
-            }
-            state->file->close();
-        } else {
-            response.body = state->body + rest;
-            if (state->job.request.maxBodyBytes > 0 && response.body.size() > state->job.request.maxBodyBytes) {
-                response.body.clear();
-                response.bodyTooLarge = true;
-            }
-        }
-        state->job.promise->addResult(response);
-        state->job.promise->finish();
-    });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [this, state, reply, status, toLines, toFile, take, feedLines, openFile, fail] {
+                         reply->deleteLater();
+                         if (reply->error() == QNetworkReply::OperationCanceledError && status() == 0 &&
+                             reply->url().scheme() == QLatin1String("https"))
+                             retireManager();
+                         if (state->failed)
+                             return;
+                         HttpResponse response;
+                         response.status = status();
+                         if (!state->tooLarge && !state->stoppedByHandler) {
+                             // An answer that is malformed or cut off at any
+                             // point is a failure, whatever came before.
+                             if (isTransportFailure(reply->error(), response.status)) {
+                                 fail(std::make_exception_ptr(TransportError(reply->error(), reply->errorString())));
+                                 return;
+                             }
+                             take(reply->readAll());
+                             if (toLines())
+                                 feedLines(true);
+                             if (state->failed)
+                                 return;
+                         }
+                         if (state->tooLarge) {
+                             response.bodyTooLarge = true;
+                         } else if (toFile()) {
+                             if (!state->file && !openFile())
+                                 return;
+                             if (!state->file->flush()) {
+                                 fail(std::make_exception_ptr(
+                                     TransportError(QNetworkReply::UnknownContentError, state->file->errorString())));
+                                 return;
+                             }
+                             state->file->close();
+                         } else if (!toLines()) {
+                             response.body = std::exchange(state->body, {});
+                         }
+                         state->answered = true;
+                         state->job.promise->addResult(response);
+                         state->job.promise->finish();
+                     });
 
-    QTimer::singleShot(kResourceTimeoutMs, reply, [reply] { reply->abort(); });
+    QTimer::singleShot(state->job.request.deadlineMs, reply, [fail] {
+        fail(std::make_exception_ptr(
+            TransportError(QNetworkReply::TimeoutError, QStringLiteral("Operation timed out"))));
+    });
 
     // A cancel may come from any thread: the abort is posted to this thread,
     // where the reply lives, and does nothing once the reply is gone.

@@ -23,8 +23,11 @@ public:
     static NetworkSession &shared();
 
     // Sends the request and answers with the whole answer. A failure of the
-    // connection fails the future with TransportError; every HTTP status,
-    // 200 or not, is an answer.
+    // connection, an answer malformed or cut off at any point, the request's
+    // deadline, and a clear-text request to anything but the loopback
+    // address fail the future with TransportError; every HTTP status, 200 or
+    // not, is an answer. A body past the request's bound is not read on
+    // (bodyTooLarge).
     QFuture<HttpResponse> send(const HttpRequest &request);
 
     // Receives one line of a streamed body (terminator removed); returns false
@@ -33,9 +36,11 @@ public:
     using LineHandler = std::function<bool(const QByteArray &line)>;
 
     // Sends the request and hands each line of a status-200 body to `onLine`
-    // while it arrives (the last line also when it has no terminator). The
-    // answer carries the status; its body is empty for a status of 200 and
-    // holds the whole body otherwise.
+    // while it arrives (the last line also when it has no terminator, once
+    // the answer has ended well). The answer carries the status; its body is
+    // empty for a status of 200 and holds the whole body otherwise. Failures
+    // and bounds as for send(): a stream that breaks off fails, whatever
+    // lines came before.
     QFuture<HttpResponse> stream(const HttpRequest &request, LineHandler onLine);
 
     // Downloads the body of a status-200 answer into `filePath` while it

@@ -1,8 +1,8 @@
 #include "platform/ServiceAddresses.h"
 
+#include "platform/LoopbackAddress.h"
 #include "platform/UserDefaults.h"
 
-#include <QHostAddress>
 #include <QSettings>
 #include <QSysInfo>
 
@@ -53,14 +53,7 @@ QString defaultAddress(const char *key)
 
 bool isAllowed(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress host(url.host());
-    return host == QHostAddress(QHostAddress::LocalHost) || host == QHostAddress(QHostAddress::LocalHostIPv6);
+    return LoopbackAddress::isAllowed(url);
 }
 
 QUrl address(const char *key)

@@ -25,7 +25,22 @@ QString bodyText(const QByteArray &body)
 
 } // namespace
 
-OllamaAPIClient::OllamaAPIClient(const QUrl &baseURL) : m_baseURL(baseURL) {}
+OllamaAPIClient::OllamaAPIClient(const QUrl &baseURL) : OllamaAPIClient(baseURL, Limits()) {}
+
+OllamaAPIClient::OllamaAPIClient(const QUrl &baseURL, const Limits &limits) : m_baseURL(baseURL), m_limits(limits) {}
+
+HttpRequest OllamaAPIClient::makeRequest(const QByteArray &method, const QUrl &target, const QByteArray &body,
+                                         const Limit &limit)
+{
+    HttpRequest request;
+    if (!body.isEmpty())
+        request = HttpRequest::json(method, target, body, limit.idleMs);
+    request.method = method;
+    request.url = target;
+    request.idleTimeoutMs = limit.idleMs;
+    request.deadlineMs = limit.deadlineMs;
+    return request;
+}
 
 QUrl OllamaAPIClient::url(const char *path) const
 {
@@ -52,9 +67,9 @@ QFuture<QString> OllamaAPIClient::generate(const QString &model, const QString &
     if (!target.isValid())
         return FutureChain::failed<QString>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
     QFuture<QString> encoded = ImageEncoder::runEncoding([imagePath] { return encodeImageAsBase64(imagePath); });
-    QFuture<HttpResponse> sent = FutureChain::then(encoded, [=](const QString &base64) {
+    QFuture<HttpResponse> sent = FutureChain::then(encoded, [=, limits = m_limits](const QString &base64) {
         OllamaWire::GenerateRequest body{model, prompt, {base64}, false, std::nullopt};
-        HttpRequest request = HttpRequest::json("POST", target, body.toJson(), kGenerateTimeoutMs);
+        HttpRequest request = makeRequest("POST", target, body.toJson(), limits.generate);
         request.cancellation = cancellation;
         request.maxBodyBytes = kMaxModelAnswerBytes;
         return NetworkSession::shared().send(request);
@@ -75,14 +90,14 @@ QFuture<QList<OllamaWire::ModelInfo>> OllamaAPIClient::listModels()
     const QUrl target = url("/api/tags");
     if (!target.isValid())
         return FutureChain::failed<QList<OllamaWire::ModelInfo>>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
-    HttpRequest request;
-    request.url = target;
-    request.idleTimeoutMs = kRequestTimeoutMs;
+    const HttpRequest request = makeRequest("GET", target, {}, m_limits.request);
     return NetworkSession::shared().send(request).then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
         if (response.status == 0)
             throw OllamaAPIError::invalidResponse();
         if (response.status != 200)
             throw OllamaAPIError::serverError(QStringLiteral("Failed to list models"));
+        if (response.bodyTooLarge)
+            throw OllamaAPIError::invalidResponse(modelAnswerTooLargeText());
         try {
             return OllamaWire::TagsResponse::fromJson(response.body).models;
         } catch (const JsonDecodingError &error) {
@@ -155,11 +170,16 @@ QFuture<void> OllamaAPIClient::pullModel(const QString &name, std::function<void
         return true;
     };
     const OllamaWire::PullRequest body{name, true};
+    HttpRequest request = makeRequest("POST", target, body.toJson(), m_limits.pull);
+    request.maxStreamBytes = kMaxPullStreamBytes;
     return NetworkSession::shared()
-        .stream(HttpRequest::json("POST", target, body.toJson(), kRequestTimeoutMs), onLine)
+        .stream(request, onLine)
         .then(QtFuture::Launch::Sync, [succeeded](const HttpResponse &response) {
             if (response.status == 0)
                 throw OllamaAPIError::invalidResponse();
+            if (response.status == 200 && response.bodyTooLarge)
+                throw OllamaAPIError::invalidResponse(
+                    QStringLiteral("the progress stream or one of its lines is too long"));
             if (response.status != 200 || !*succeeded)
                 throw OllamaAPIError::serverError(QStringLiteral("Failed to pull model"));
         });
@@ -172,8 +192,10 @@ QFuture<void> OllamaAPIClient::deleteModel(const QString &name)
         return FutureChain::failed<void>(std::make_exception_ptr(OllamaAPIError::invalidURL()));
     const OllamaWire::DeleteRequest body{name};
     return NetworkSession::shared()
-        .send(HttpRequest::json("DELETE", target, body.toJson(), kRequestTimeoutMs))
+        .send(makeRequest("DELETE", target, body.toJson(), m_limits.request))
         .then(QtFuture::Launch::Sync, [](const HttpResponse &response) {
+            if (response.bodyTooLarge)
+                throw OllamaAPIError::invalidResponse(modelAnswerTooLargeText());
             if (response.status == 0)
                 throw OllamaAPIError::invalidResponse();
             if (response.status != 200)
@@ -181,17 +203,17 @@ QFuture<void> OllamaAPIClient::deleteModel(const QString &name)
         });
 }
 
-QFuture<bool> OllamaAPIClient::isServerRunning()
+QFuture<bool> OllamaAPIClient::isServerRunning(const CancellationToken::Ptr &cancellation)
 {
     const QUrl target = url("/api/tags");
     if (!target.isValid())
         return FutureChain::ready(false);
-    HttpRequest request;
-    request.url = target;
-    request.idleTimeoutMs = kServerTestTimeoutMs;
+    HttpRequest request = makeRequest("GET", target, {}, m_limits.serverTest);
+    request.cancellation = cancellation;
     return NetworkSession::shared().send(request).then(QtFuture::Launch::Sync, [](QFuture<HttpResponse> done) {
         try {
-            return done.result().status == 200;
+            const HttpResponse response = done.result();
+            return response.status == 200 && !response.bodyTooLarge;
         } catch (...) {
             return false;
         }

@@ -18,8 +18,8 @@
 
 #include <algorithm>
 
-OllamaService::OllamaService(OllamaProcessManager *processManager)
-    : m_apiClient(ServiceAddresses::address(ServiceAddresses::ollamaKey)), m_processManager(processManager)
+OllamaService::OllamaService(OllamaProcessManager *processManager, const OllamaAPIClient::Limits &limits)
+    : m_apiClient(ServiceAddresses::address(ServiceAddresses::ollamaKey), limits), m_processManager(processManager)
 {
     const QString home = QDir::homePath();
     m_standardPaths = {OllamaInstaller::installedProgram(), home + QStringLiteral("/.local/bin/ollama"),

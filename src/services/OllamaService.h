@@ -32,7 +32,8 @@ class OllamaProcessManager;
 class OllamaService
 {
 public:
-    explicit OllamaService(OllamaProcessManager *processManager);
+    // `limits`: those of the HTTP client's requests (tests shorten them).
+    explicit OllamaService(OllamaProcessManager *processManager, const OllamaAPIClient::Limits &limits = {});
 
     OllamaAPIClient &apiClient() { return m_apiClient; }
     OllamaProcessManager *processManager() const { return m_processManager; }

@@ -62,6 +62,30 @@ private Q_SLOTS:
             State::malformed, false, 200, "ok");
         row("endless head", "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(HttpAnswerReader::kMaxHeadBytes + 10, 'a'),
             State::malformed, false, 0, "");
+
+        // Whatever is not body counts against one bound, however it is spread.
+        const qsizetype bound = HttpAnswerReader::kMaxHeadBytes;
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        row("interim answers past the bound",
+            QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(bound / 25 + 1) +
+                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            State::malformed, false, 0, "");
+        row("trailer past the bound",
+            chunked + "2\r\nok\r\n0\r\n" + ("X-Trailer: " + QByteArray(1000, 't') + "\r\n").repeated(bound / 1000) +
+                "\r\n",
+            State::malformed, false, 200, "ok");
+        // Each one-byte chunk below carries an extension that counts 1024
+        // bytes (';' and the rest), after the head's own bytes.
+        const QByteArray extended = "1;" + QByteArray(1023, 'e') + "\r\nx\r\n";
+        row("chunk extensions past the bound", chunked + extended.repeated(bound / 1024 + 1) + "0\r\n\r\n",
+            State::malformed, false, 200, QByteArray((bound - chunked.size()) / 1024, 'x'));
+        row("framing line too long, arriving whole",
+            chunked + "5;" + QByteArray(HttpAnswerReader::kMaxFramingLine, 'e') + "\r\nhello\r\n0\r\n\r\n",
+            State::malformed, false, 200, "");
+        row("interim answers within the bound",
+            QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(100) +
+                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            State::complete, true, 200, "ok");
     }
 
     void readsAnswers()

@@ -98,7 +98,7 @@ private Q_SLOTS:
         const int manual = QNetworkRequest::ManualRedirectPolicy;
         QTest::newRow("loopback v4") << "http://127.0.0.1:11434/api/tags" << manual << false << true;
         QTest::newRow("loopback v6") << "http://[::1]:11434/api/tags" << manual << false << true;
-        QTest::newRow("localhost") << "http://localhost:11434/api/tags" << manual << false << true;
+        QTest::newRow("localhost by name") << "http://localhost:11434/api/tags" << manual << false << false;
         QTest::newRow("https") << "https://127.0.0.1/api" << manual << false << false;
         QTest::newRow("another machine") << "http://192.168.1.20:11434/api/tags" << manual << false << false;
         QTest::newRow("redirects to follow")
@@ -198,6 +198,108 @@ private Q_SLOTS:
             HttpRequest::json("POST", QUrl(QStringLiteral("http://127.0.0.1:9/x")), "{}", 20'000));
         QVERIFY(waitFor(refused));
         QCOMPARE(failureOf<TransportError>(refused).value().code(), QNetworkReply::ConnectionRefusedError);
+    }
+
+    // Answers a broken or hostile peer may send, each sent through the
+    // session over the low-delay exchange as the local model server's
+    // requests go: a whole answer (send) or a stream of lines. None may end
+    // in a success holding what came before the fault, none may be read
+    // without bound, and none may outlast the request's deadline.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("trickled"); // sent one byte at a time after the pieces, endlessly
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<int>("outcome"); // a transport error's code, or one of the two below
+        const int tooLarge = -1;          // an answer with bodyTooLarge
+        const int notHttp = -2;           // an answer of status 0
+
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray line = "{\"status\":\"pulling\"}\n";
+        const QByteArray lineChunk = QByteArray::number(line.size(), 16) + "\r\n" + line + "\r\n";
+        const QByteArray twoMiB(2 * 1024 * 1024, 'x');
+        auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        auto row = [](const char *name, const QList<QByteArray> &pieces, bool streamed, int outcome,
+                      const QByteArray &trickled = {}) {
+            QTest::newRow(name) << pieces << trickled << streamed << outcome;
+        };
+
+        // Malformed or cut off after a good start.
+        row("chunks broken after a good one", {chunked + "5\r\nhello\r\n", "zz\r\n"}, false,
+            QNetworkReply::ProtocolFailure);
+        row("stream broken after a good line", {chunked + lineChunk, "zz\r\n"}, true, QNetworkReply::ProtocolFailure);
+        row("stream cut off after a good line", {chunked + lineChunk}, true, QNetworkReply::RemoteHostClosedError);
+        row("refusal whose chunks break",
+            {"HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nerror\r\n", "zz\r\n"}, false,
+            QNetworkReply::ProtocolFailure);
+        row("body shorter than its length", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"}, false,
+            QNetworkReply::RemoteHostClosedError);
+        row("not HTTP at all", {"SSH-2.0-OpenSSH_9.2\r\n\r\n"}, false, notHttp);
+
+        // Past a bound.
+        row("body past the bound, announced",
+            {"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(twoMiB.size()) + "\r\n\r\n", twoMiB}, false,
+            tooLarge);
+        row("body past the bound, until the close", {"HTTP/1.1 200 OK\r\n\r\n", twoMiB}, false, tooLarge);
+        row("refused stream past the bound", {"HTTP/1.1 404 Not Found\r\n\r\n", twoMiB}, true, tooLarge);
+        row("streamed line without its end", {chunked + chunk(QByteArray(128 * 1024, 'x')) + "0\r\n\r\n"}, true,
+            tooLarge);
+        row("streamed line past its bound", {chunked + chunk(QByteArray(128 * 1024, 'x') + '\n') + "0\r\n\r\n"}, true,
+            tooLarge);
+        row("stream past its bound", {chunked + chunk(QByteArray("{}\n").repeated(400 * 1024)) + "0\r\n\r\n"}, true,
+            tooLarge);
+        row("interim answers past the head bound",
+            {QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(3000) +
+             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+            false, notHttp);
+        row("trailer past the head bound",
+            {chunked + "2\r\nok\r\n0\r\n" + QByteArray("X-Trailer: 0123456789\r\n").repeated(4000) + "\r\n"}, false,
+            QNetworkReply::ProtocolFailure);
+
+        // Trickled: every byte comes well inside the idle limit, and the
+        // deadline ends the request.
+        row("head trickled", {"HTTP/1.1 200 OK\r\n"}, false, QNetworkReply::TimeoutError, "X-Slow: a\r\n");
+        row("body trickled", {"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n"}, false, QNetworkReply::TimeoutError,
+            "x");
+        row("interim answers trickled", {}, false, QNetworkReply::TimeoutError, "HTTP/1.1 100 Continue\r\n\r\n");
+        row("lines trickled", {chunked}, true, QNetworkReply::TimeoutError, lineChunk);
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, trickled);
+        QFETCH(bool, streamed);
+        QFETCH(int, outcome);
+        FakeHttpPeer peer;
+        Answer hostile;
+        hostile.raw = pieces;
+        hostile.repeated = trickled;
+        hostile.trickle = true;
+        peer.script("/api/pull", hostile);
+        HttpRequest request =
+            HttpRequest::json("POST", QUrl(peer.baseURL().toString() + QStringLiteral("/api/pull")), "{}", 20'000);
+        // Only a trickle can reach the deadline; the others end long before
+        // a minute.
+        request.deadlineMs = trickled.isEmpty() ? 60'000 : 300;
+
+        QFuture<HttpResponse> answer =
+            streamed ? NetworkSession::shared().stream(request, [](const QByteArray &) { return true; })
+                     : NetworkSession::shared().send(request);
+        QVERIFY(waitFor(answer, 90'000));
+        if (outcome >= 0) {
+            const std::optional<TransportError> error = failureOf<TransportError>(answer);
+            QVERIFY2(error.has_value(), "ended without a failure");
+            QCOMPARE(int(error->code()), outcome);
+            return;
+        }
+        QCOMPARE(failureText(answer), QString());
+        const HttpResponse response = answer.result();
+        QCOMPARE(response.bodyTooLarge, outcome == -1);
+        QCOMPARE(response.status == 0, outcome == -2);
+        QVERIFY(response.body.isEmpty());
     }
 };
 

@@ -1,10 +1,12 @@
 #include "platform/LogSink.h"
+#include "platform/TransportError.h"
 #include "services/JsonDecodingError.h"
 #include "services/OllamaAPIClient.h"
 #include "services/OllamaAPIError.h"
 #include "support/FakeHttpPeer.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
+#include "utilities/CancellationToken.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 using Answer = FakeHttpPeer::Answer;
+Q_DECLARE_METATYPE(FakeHttpPeer::Answer)
 
 class OllamaAPIClientTest : public QObject
 {
@@ -284,6 +287,105 @@ private Q_SLOTS:
         QVERIFY(waitFor(running, 30'000));
         QVERIFY(!running.result());
         QCOMPARE(peer.count("/api/tags"), 1);
+    }
+
+    // The server check says yes only to a whole, well-formed 200 answer
+    // within its bounds and its deadline.
+    void serverTestNeedsAWholeAnswer_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("running");
+        Answer broken;
+        broken.raw = {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n", "zz\r\n"};
+        Answer trickled;
+        trickled.raw = {"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n"};
+        trickled.repeated = " ";
+        trickled.trickle = true;
+        QTest::newRow("whole") << Answer::json(200, R"({"models":[]})") << true;
+        QTest::newRow("chunks broken after a good one") << broken << false;
+        QTest::newRow("body past 1 MiB") << Answer::json(200, QByteArray(2 * 1024 * 1024, ' ')) << false;
+        QTest::newRow("trickled past the deadline") << trickled << false;
+    }
+    void serverTestNeedsAWholeAnswer()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, running);
+        FakeHttpPeer peer;
+        peer.script("/api/tags", answer);
+        QFuture<bool> answered = OllamaAPIClient(peer.baseURL(), shortDeadlines()).isServerRunning();
+        QVERIFY(waitFor(answered, 60'000));
+        QCOMPARE(answered.result(), running);
+    }
+
+    // Every kind of request ends at its own deadline, however steadily a
+    // peer trickles its answer.
+    void everyRequestHasADeadline_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"generate", "listModels", "pullModel", "deleteModel"})
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+    void everyRequestHasADeadline()
+    {
+        QFETCH(QString, operation);
+        FakeHttpPeer peer;
+        Answer trickled;
+        trickled.raw = {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"};
+        trickled.repeated = "2\r\n{}\r\n";
+        trickled.trickle = true;
+        peer.setHandler([trickled](const FakeHttpPeer::Request &) { return trickled; });
+        OllamaAPIClient client(peer.baseURL(), shortDeadlines());
+        QFuture<void> done;
+        if (operation == QLatin1String("generate"))
+            done = client.generate(QStringLiteral("m"), QStringLiteral("p"), m_image).then([](const QString &) {});
+        else if (operation == QLatin1String("listModels"))
+            done = client.listModels().then([](const QList<OllamaWire::ModelInfo> &) {});
+        else if (operation == QLatin1String("pullModel"))
+            done = client.pullModel(QStringLiteral("m"), {});
+        else
+            done = client.deleteModel(QStringLiteral("m"));
+        QVERIFY(waitFor(done, 60'000));
+        const std::optional<TransportError> error = failureOf<TransportError>(done);
+        QVERIFY2(error.has_value(), qPrintable(failureText(done)));
+        QCOMPARE(error->code(), QNetworkReply::TimeoutError);
+    }
+
+    void modelListPastItsBound()
+    {
+        FakeHttpPeer peer;
+        peer.script("/api/tags", Answer::json(200, R"({"models":[]})" + QByteArray(2 * 1024 * 1024, ' ')));
+        QFuture<QList<OllamaWire::ModelInfo>> models = OllamaAPIClient(peer.baseURL()).listModels();
+        QVERIFY(waitFor(models));
+        QCOMPARE(failureText(models),
+                 QStringLiteral("Invalid response from Ollama server: the answer is larger than 1 MiB"));
+    }
+
+    // The analysis that waits on a server check can end it: cancelled, the
+    // check gives up at once with false, long before its own deadline.
+    void serverTestEndsWithItsCancellation()
+    {
+        FakeHttpPeer peer;
+        Answer silent;
+        silent.silent = true;
+        peer.script("/api/tags", silent);
+        OllamaAPIClient::Limits patient;
+        patient.serverTest = {600'000, 600'000};
+        const CancellationToken::Ptr cancellation = CancellationToken::make();
+        QFuture<bool> running = OllamaAPIClient(peer.baseURL(), patient).isServerRunning(cancellation);
+        QTRY_COMPARE(peer.count("/api/tags"), 1);
+        cancellation->cancel();
+        QVERIFY(waitFor(running, 60'000));
+        QVERIFY(!running.result());
+    }
+
+private:
+    // Idle limits no test reaches, and deadlines a trickling peer does.
+    static OllamaAPIClient::Limits shortDeadlines()
+    {
+        OllamaAPIClient::Limits limits;
+        for (OllamaAPIClient::Limit *limit : {&limits.generate, &limits.request, &limits.pull, &limits.serverTest})
+            *limit = {60'000, 300};
+        return limits;
     }
 };
 

@@ -427,6 +427,28 @@ private Q_SLOTS:
         QCOMPARE(m_service->cacheSize(), 0);
     }
 
+    // Cancelling an analysis ends the server check it waits on, however
+    // long that check would still be allowed to take, and sends no image.
+    void cancelledAnalysisEndsItsServerCheck()
+    {
+        const QString image = path(QStringLiteral("photo.jpg"));
+        QVERIFY(ImageFixtures::makeJpeg(image, 64, 64));
+        Answer silent;
+        silent.silent = true;
+        m_peer->script("/api/tags", silent);
+        OllamaAPIClient::Limits patient;
+        patient.serverTest = {600'000, 600'000};
+        m_service = std::make_unique<OllamaService>(m_manager.get(), patient);
+        OllamaProvider provider(m_service.get());
+        const CancellationToken::Ptr cancellation = CancellationToken::make();
+        QFuture<QString> answer = provider.analyzeImage(image, QStringLiteral("m"), QStringLiteral("p"), cancellation);
+        QTRY_COMPARE(m_peer->count("/api/tags"), 1);
+        cancellation->cancel();
+        QVERIFY(waitFor(answer, 60'000));
+        QVERIFY(!failureText(answer).isEmpty());
+        QCOMPARE(m_peer->count("/api/generate"), 0);
+    }
+
     void providerModelList()
     {
         m_peer->script("/api/tags", Answer::json(200, kTags));

@@ -132,6 +132,10 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const Answer &answer)
 {
     if (answer.silent)
         return;
+    if (!answer.raw.isEmpty() || !answer.repeated.isEmpty()) {
+        sendRaw(socket, answer);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
@@ -178,4 +182,44 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const Answer &answer)
         return;
     }
     socket->write(head + "\r\n" + answer.body);
+}
+
+void FakeHttpPeer::sendRaw(QTcpSocket *socket, const Answer &answer)
+{
+    auto pieces = std::make_shared<QList<QByteArray>>(answer.raw);
+    auto timer = new QTimer(socket);
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, socket, [socket, pieces, timer, answer] {
+        if (!pieces->isEmpty()) {
+            socket->write(pieces->takeFirst());
+            return;
+        }
+        timer->stop();
+        if (answer.repeated.isEmpty())
+            socket->disconnectFromHost();
+        else
+            sendRepeated(socket, answer.repeated, answer.trickle);
+    });
+    timer->start();
+}
+
+void FakeHttpPeer::sendRepeated(QTcpSocket *socket, const QByteArray &bytes, bool trickle)
+{
+    if (trickle) {
+        auto next = std::make_shared<qsizetype>(0);
+        auto timer = new QTimer(socket);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, socket,
+                [socket, bytes, next] { socket->write(bytes.mid((*next)++ % bytes.size(), 1)); });
+        timer->start();
+        return;
+    }
+    // Kept a little ahead of the reader, so the peer itself stays small.
+    const QByteArray block = bytes.repeated(std::max<qsizetype>(1, 64 * 1024 / bytes.size()));
+    auto refill = [socket, block] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            socket->write(block);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
 }

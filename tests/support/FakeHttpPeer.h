@@ -47,6 +47,15 @@ public:
         bool holdMidBody = false;
         // Never answers (the connection stays open).
         bool silent = false;
+        // A broken or hostile peer: these bytes are sent as they are instead
+        // of a formed answer, piece after piece with a short pause between.
+        // Then the connection is closed, unless `repeated` is set: those
+        // bytes are then sent again and again until the client hangs up, as
+        // fast as it reads them or, with `trickle`, one byte at a time every
+        // few milliseconds.
+        QList<QByteArray> raw;
+        QByteArray repeated;
+        bool trickle = false;
 
         static Answer json(int status, const QByteArray &body);
         static Answer text(int status, const QByteArray &body);
@@ -87,6 +96,8 @@ Q_SIGNALS:
 private:
     void serve(class QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
+    static void sendRaw(QTcpSocket *socket, const Answer &answer);
+    static void sendRepeated(QTcpSocket *socket, const QByteArray &bytes, bool trickle);
 
     Transport m_transport;
     QTcpServer *m_server;

@@ -22,7 +22,7 @@ QFuture<QString> OllamaProvider::analyzeImage(const QString &imagePath, const QS
         return FutureChain::ready(answerText(cached->description, cached->tags));
 
     OllamaService *service = m_service;
-    return FutureChain::then(service->apiClient().isServerRunning(), [=](bool running) {
+    return FutureChain::then(service->apiClient().isServerRunning(cancellation), [=](bool running) {
         if (!running)
             throw OllamaError::serverNotRunning();
         if (!QFileInfo::exists(imagePath))
