@@ -5,6 +5,7 @@
 #include "views/AssembledWindowTest.h"
 #include "views/MainToolbar.h"
 #include "views/batch/BatchFileListModel.h"
+#include "views/batch/BatchFileRowDelegate.h"
 #include "views/batch/ProgressLine.h"
 #include "views/batch/ResizeView.h"
 #include "views/layers/MainLayerHost.h"
@@ -62,6 +63,19 @@ protected:
 private:
     QObject *m_run;
     bool m_inReport = false;
+};
+
+// The rows' own painter, counting how often the list asks for a row's size.
+class SizeCountingDelegate : public BatchFileRowDelegate
+{
+public:
+    using BatchFileRowDelegate::BatchFileRowDelegate;
+    mutable int sizeRequests = 0;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++sizeRequests;
+        return BatchFileRowDelegate::sizeHint(option, index);
+    }
 };
 
 QPushButton *pushButtonNamed(QWidget *root, const QString &text)
@@ -190,6 +204,25 @@ private Q_SLOTS:
         disconnect(follow);
         QVERIFY(counting);
         QCOMPARE(titlePaints.count, 0);
+    }
+
+    // A file's status changes how its row looks, never its size: following
+    // the run does not lay the whole list out again at every file, which
+    // would make each file cost as much as the list is long. (The sheet's
+    // own changes around the start of the run may lay it out a few times.)
+    void runDoesNotLayOutTheListAgain()
+    {
+        openSheet();
+        auto *list = m_sheet->findChild<QAbstractItemView *>();
+        QVERIFY(list);
+        auto *rows = new SizeCountingDelegate(list);
+        list->setItemDelegate(rows);
+        QTRY_VERIFY(rows->sizeRequests >= kPhotos); // laid out once for the new delegate
+        QCoreApplication::processEvents();
+        rows->sizeRequests = 0;
+        runToTheEnd();
+        QVERIFY2(rows->sizeRequests < 8 * kPhotos,
+                 qPrintable(QStringLiteral("%1 row sizes asked for during the run").arg(rows->sizeRequests)));
     }
 };
 
