@@ -1,9 +1,12 @@
 // The batch sheets at scale, offscreen: live rename previews over 10,000
 // files and applying them; the UI thread's time per file while the resize
 // and metadata sheets follow their runs, from 100 to 1,000 small files (flat
-// when following a run costs the same per file at any size); the metadata sheet's run over 200 camera-style
-// JPEGs against one exiftool command over all of them; the resize run over
-// 200 24-megapixel JPEGs against vipsthumbnail, one process per core.
+// when following a run costs the same per file at any size); the resize
+// sheet in the assembled window over a few hundred camera-size photos, with
+// the UI thread's processor time per file and its longest time without
+// taking events; the metadata sheet's run over 200 camera-style JPEGs
+// against one exiftool command over all of them; the resize run over 200
+// 24-megapixel JPEGs against vipsthumbnail, one process per core.
 // Prints medians and ratios; asserts nothing.
 
 #include "batch/MetadataAdjustmentModel.h"
@@ -11,6 +14,7 @@
 #include "batch/RenameSheetModel.h"
 #include "batch/ResizeRun.h"
 #include "batch/ResizeSheetModel.h"
+#include "explorer/ExplorerPaneState.h"
 #include "services/ExifToolService.h"
 #include "services/UndoService.h"
 #include "state/AppState.h"
@@ -20,9 +24,15 @@
 #include "support/Median.h"
 #include "support/TestFiles.h"
 #include "support/VipsBaseline.h"
+#include "views/AssembledWindow.h"
+#include "views/FileExplorerView.h"
+#include "views/MainToolbar.h"
+#include "views/MainView.h"
+#include "views/MainWindow.h"
 #include "views/batch/MetadataAdjustmentView.h"
 #include "views/batch/RenameView.h"
 #include "views/batch/ResizeView.h"
+#include "views/layers/MainLayerHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,11 +46,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +125,7 @@ struct Following
 {
     double uiMsPerFile = 0;    // the UI thread's processor time over the run, per file
     double longestStallMs = 0; // the longest the UI thread went without taking events
+    double longestBusyMs = 0;  // the most processor time the UI thread spent between two events
 };
 
 // Starts a sheet's run with `action` and takes the UI thread's events until
@@ -123,10 +136,13 @@ Following followRun(QWidget &sheet, QPushButton *action, const std::function<boo
     QCoreApplication::processEvents();
     Following result;
     QElapsedTimer sinceTick;
+    double cpuAtTick = threadCpuMs();
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, &sheet, [&] {
         result.longestStallMs = std::max(result.longestStallMs, sinceTick.nsecsElapsed() / 1e6 - 10);
+        result.longestBusyMs = std::max(result.longestBusyMs, threadCpuMs() - cpuAtTick);
+        cpuAtTick = threadCpuMs();
         sinceTick.restart();
     });
     const double cpuBefore = threadCpuMs();
@@ -189,6 +205,140 @@ void benchSheetsFollowingRuns(const QString &root)
                     "(goal: flat, about 1)\n",
                     qPrintable(kind), qPrintable(lines.join(QStringLiteral(", "))), last / first);
     }
+}
+
+// Photos as a camera writes them: 3008 by 2002 at quality 90, with the EXIF
+// facts a camera sets and a 160-pixel EXIF thumbnail. `distinct` different
+// pictures are made once and hard-linked to `count` names in `folder`.
+QStringList cameraPhotos(const QString &root, const QString &folder, int count, int distinct)
+{
+    const QString masters = root + QStringLiteral("/camera-masters");
+    QDir().mkpath(masters);
+    QDir().mkpath(folder);
+    QStringList made;
+    for (int i = 0; i < distinct; ++i) {
+        const QString path = masters + QStringLiteral("/DSC_%1.JPG").arg(i);
+        const QImage picture = ImageFixtures::photoLike(3008, 2002, quint32(100 + i));
+        ImageFixtures::writeJpeg(path, picture, 90);
+        ImageFixtures::runExifTool(
+            path, {QStringLiteral("-Make=NIKON CORPORATION"), QStringLiteral("-Model=NIKON D700"),
+                   QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:%1").arg(i % 60, 2, 10, QChar(u'0')),
+                   QStringLiteral("-CreateDate=2024:05:06 07:08:09"), QStringLiteral("-ISO=400"),
+                   QStringLiteral("-FNumber=5.6"), QStringLiteral("-ExposureTime=1/250"),
+                   QStringLiteral("-FocalLength=50"), QStringLiteral("-Orientation#=1")});
+        ImageFixtures::embedExifThumbnail(path,
+                                          picture.scaled(160, 107, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        made.append(path);
+    }
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/DSC_%1.JPG").arg(i, 4, 10, QChar(u'0'));
+        ::link(QFile::encodeName(made.at(i % distinct)).constData(), QFile::encodeName(path).constData());
+        paths.append(path);
+    }
+    return paths;
+}
+
+// Takes events until the UI thread has spent a quarter of a second with
+// almost nothing to do (the listings read, the thumbnails on screen painted),
+// at most a minute.
+void settle()
+{
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < 60'000) {
+        const double before = threadCpuMs();
+        QTest::qWait(250);
+        if (threadCpuMs() - before < 5)
+            return;
+    }
+}
+
+struct WindowRun
+{
+    Following following;
+    double seconds = 0;
+    int written = 0;
+};
+
+// One resize as a user makes it: the window with the photos in the left pane
+// and the empty output folder in the right one, every photo selected, the
+// toolbar's Resize, 800 px typed, the folder chosen, the sheet's Resize
+// clicked, and the UI thread followed until the sheet shows the end.
+WindowRun resizeInWindow(const QString &sources, const QString &out, int count)
+{
+    WindowRun result;
+    AppState state;
+    state.preferencesState().setFileTypeFilter(FileTypeFilter::all);
+    state.preferencesState().setLayoutMode(LayoutMode::dualExplorer);
+    state.navigationState().setLeftPanePath(sources);
+    state.navigationState().setRightPanePath(out);
+    state.selectionState().setActivePane(PaneIdentifier::left);
+    {
+        AssembledWindow assembled(state);
+        MainWindow &window = assembled.window();
+        window.resize(1440, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the window is not shown");
+        auto *left = qobject_cast<FileExplorerView *>(window.mainView()->pane(PaneIdentifier::left));
+        while (left->state().files().size() < count)
+            QTest::qWait(20);
+        settle();
+        QSet<FileItem> all;
+        for (const FileItem &file : left->state().files())
+            all.insert(file);
+        state.selectionState().setLeftPaneSelection(all);
+        window.toolbar()->button(QStringLiteral("Resize"))->click();
+        auto *sheet = qobject_cast<ResizeView *>(window.layerHost()->modalContent());
+        sheet->chooseFolder = [out](const QString &) { return std::optional<QString>(out); };
+        for (QPushButton *button : sheet->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Choose..."))
+                button->click();
+        }
+        sheet->sizeField()->selectAll();
+        QTest::keyClicks(sheet->sizeField(), QStringLiteral("800"));
+        settle();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        result.following = followRun(
+            *sheet, sheet->resizeButton(), [sheet] { return sheet->model().isComplete(); }, count);
+        result.seconds = elapsed.nsecsElapsed() / 1e9;
+        window.hide();
+    }
+    state.fileOperationQueue().waitForIdle();
+    state.fileSystemService().waitForListings();
+    QCoreApplication::processEvents();
+    result.written = int(QDir(out).entryList(QDir::Files).size());
+    return result;
+}
+
+void benchResizeSheetInWindow(const QString &root, int count, int rounds)
+{
+    const QString sources = root + QStringLiteral("/window-in");
+    cameraPhotos(root, sources, count, 8);
+    std::vector<double> perFile;
+    std::vector<double> gaps;
+    std::vector<double> busy;
+    std::vector<double> seconds;
+    int written = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString out = root + QStringLiteral("/window-out-%1").arg(round);
+        QDir().mkpath(out);
+        const WindowRun run = resizeInWindow(sources, out, count);
+        perFile.push_back(run.following.uiMsPerFile);
+        gaps.push_back(run.following.longestStallMs);
+        busy.push_back(run.following.longestBusyMs);
+        seconds.push_back(run.seconds);
+        written = std::min(written == 0 ? run.written : written, run.written);
+        QDir(out).removeRecursively();
+    }
+    const double ms = median(perFile);
+    const double gap = median(gaps);
+    std::printf("resize sheet in the window: %d photos of 3008x2002 to 800 px (%d written), medians of %d rounds: "
+                "UI thread %.2f ms per file (goal <= 2, ratio %.2f), longest gap between events %.0f ms (goal <= "
+                "100, ratio %.2f; the most UI thread processor time between two events %.1f ms), run %.1f s\n",
+                count, written, rounds, ms, ms / 2.0, gap, gap / 100.0, median(busy), median(seconds));
 }
 
 void benchMetadata(const QString &root, int count)
@@ -287,9 +437,18 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also into a file
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
-    benchRename(root.path());
-    benchSheetsFollowingRuns(root.path());
-    benchMetadata(root.path(), count);
-    benchResize(root.path(), count);
+    // A second argument runs one part alone: rename, follow, window, metadata or resize.
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only == part; };
+    if (runs("rename"))
+        benchRename(root.path());
+    if (runs("follow"))
+        benchSheetsFollowingRuns(root.path());
+    if (runs("window"))
+        benchResizeSheetInWindow(root.path(), 2 * count, 3);
+    if (runs("metadata"))
+        benchMetadata(root.path(), count);
+    if (runs("resize"))
+        benchResize(root.path(), count);
     return 0;
 }

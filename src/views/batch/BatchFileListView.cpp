@@ -24,3 +24,15 @@ BatchFileListView::BatchFileListView(BatchFileListModel *model, QWidget *parent)
             m_spinner.stop();
     });
 }
+
+void BatchFileListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    static const QList<int> keepSize{BatchFileListModel::StatusRole, Qt::ToolTipRole,
+                                     BatchFileListModel::SpinPhaseRole};
+    const bool sizeKept =
+        !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) { return keepSize.contains(role); });
+    if (sizeKept)
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    else
+        QListView::dataChanged(topLeft, bottomRight, roles);
+}

@@ -14,6 +14,14 @@ class BatchFileListView : public QListView
 public:
     explicit BatchFileListView(BatchFileListModel *model, QWidget *parent = nullptr);
 
+protected:
+    // A change of status or spinner repaints the rows it touches; only other
+    // changes lay the list out again (a list view lays out every row at any
+    // change of data, which made each file of a long run cost as much as the
+    // list is long).
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+
 private:
     BatchFileListModel *m_model;
     QTimer m_spinner;

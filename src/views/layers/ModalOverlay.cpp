@@ -1,6 +1,5 @@
 #include "views/layers/ModalOverlay.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,15 +14,11 @@ ModalOverlay::ModalOverlay(QWidget *content, QSize fixedSize, bool dismissOnTap,
     setObjectName(QStringLiteral("modalOverlay"));
     setAttribute(Qt::WA_NoSystemBackground);
 
-    // The shadow is drawn by an outer frame; the rounded clip is the inner
-    // widget's mask, since a graphics effect and a mask do not combine.
+    // The shadow is painted here, under the frame: the content repaints only
+    // what changes in it, and nothing below it is painted again. The rounded
+    // clip is the inner widget's mask.
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("modalFrame"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_frame);
-    shadow->setBlurRadius(shadowBlurRadius);
-    shadow->setOffset(0, shadowOffsetY);
-    shadow->setColor(QColor(0, 0, 0, int(255 * shadowOpacity)));
-    m_frame->setGraphicsEffect(shadow);
     auto *frameLayout = new QVBoxLayout(m_frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -62,6 +57,8 @@ void ModalOverlay::placeFrame()
     const QSize room = (size() - QSize(2 * minimumMargin, 2 * minimumMargin)).expandedTo(QSize(1, 1));
     const QSize shown = wanted.boundedTo(room);
     const QRect frame(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    if (frame != m_frame->geometry())
+        update(QRegion(m_shadow.extent(m_frame->geometry())) + QRegion(m_shadow.extent(frame)));
     m_frame->setGeometry(frame);
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(shown)), cornerRadius, cornerRadius);
@@ -72,6 +69,7 @@ void ModalOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * backdropOpacity)));
+    m_shadow.paint(painter, m_frame->geometry());
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/style/SoftShadow.h"
+
 #include <QSize>
 #include <QWidget>
 
@@ -50,4 +52,5 @@ private:
     bool m_dismissOnTap = false;
     bool m_pressedOnBackdrop = false;
     std::function<void()> m_onBackdropClick;
+    SoftShadow m_shadow{shadowBlurRadius, cornerRadius, shadowOpacity, shadowOffsetY};
 };

@@ -24,65 +24,10 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qdrawutil.h>
 
 namespace {
 constexpr int searchSymbolSize = 18;
 constexpr int clearSymbolSize = 16;
-
-// The shadow is a blurred rounded rectangle drawn as nine pieces, so the
-// panel can change height at every keystroke without blurring anew. Three
-// box blurs of this radius come close to a Gaussian with the shadow's radius
-// as its extent.
-constexpr int shadowBoxRadius = SearchView::shadowBlurRadius / 3;
-constexpr int shadowMargin = SearchView::shadowBlurRadius;
-
-void boxBlurAlpha(QImage &image, int radius, bool horizontal)
-{
-    const int width = image.width();
-    const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    std::vector<int> source(static_cast<size_t>(length));
-    for (int line = 0; line < lines; ++line) {
-        auto pixel = [&](int i) -> QRgb * {
-            return reinterpret_cast<QRgb *>(image.scanLine(horizontal ? line : i)) + (horizontal ? i : line);
-        };
-        for (int i = 0; i < length; ++i)
-            source[size_t(i)] = qAlpha(*pixel(i));
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += i >= 0 && i < length ? source[size_t(i)] : 0;
-        for (int i = 0; i < length; ++i) {
-            const int alpha = sum / (2 * radius + 1);
-            *pixel(i) = qRgba(0, 0, 0, alpha); // premultiplied black: colour channels stay 0
-            const int leaving = i - radius;
-            const int entering = i + radius + 1;
-            sum -= leaving >= 0 ? source[size_t(leaving)] : 0;
-            sum += entering < length ? source[size_t(entering)] : 0;
-        }
-    }
-}
-
-QPixmap shadowTile()
-{
-    const int side = 2 * (shadowMargin + SearchView::panelRadius) + 1;
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(shadowMargin, shadowMargin, side - 2 * shadowMargin, side - 2 * shadowMargin),
-                             SearchView::panelRadius, SearchView::panelRadius);
-        painter.fillPath(shape, QColor(0, 0, 0, int(255 * SearchView::shadowOpacity)));
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurAlpha(image, shadowBoxRadius, true);
-        boxBlurAlpha(image, shadowBoxRadius, false);
-    }
-    return QPixmap::fromImage(image);
-}
 
 bool isPaletteKey(int key)
 {
@@ -111,7 +56,6 @@ SearchView::SearchView(AppState &appState, QWidget *parent) : QWidget(parent), m
     setAttribute(Qt::WA_NoSystemBackground);
     m_state = new SearchPaletteState(appState, this);
     m_model = new SearchResultsModel(*m_state, this);
-    m_shadow = shadowTile();
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("searchPanel"));
@@ -224,8 +168,7 @@ void SearchView::placePanel()
     // Only the panel and its shadow, before and after, need painting again;
     // the backdrop elsewhere stays as it is.
     if (m_panel->geometry() != before) {
-        const QMargins shadow(shadowMargin, shadowMargin, shadowMargin, shadowMargin + shadowOffsetY);
-        update(QRegion(before.marginsAdded(shadow)) + QRegion(m_panel->geometry().marginsAdded(shadow)));
+        update(QRegion(m_shadow.extent(before)) + QRegion(m_shadow.extent(m_panel->geometry())));
     }
 }
 
@@ -265,10 +208,7 @@ void SearchView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * backdropOpacity)));
     const QRect panel = m_panel->geometry();
-    const int edge = shadowMargin + panelRadius;
-    qDrawBorderPixmap(
-        &painter, panel.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin).translated(0, shadowOffsetY),
-        QMargins(edge, edge, edge, edge), m_shadow);
+    m_shadow.paint(painter, panel);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(panel), panelRadius, panelRadius);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include "views/style/SoftShadow.h"
+
 #include <QWidget>
 
 class AppState;
@@ -80,6 +81,6 @@ private:
     SearchHintPanel *m_hint = nullptr;
     SearchEmptyPanel *m_empty = nullptr;
     SearchResultListView *m_list = nullptr;
-    QPixmap m_shadow;
+    SoftShadow m_shadow{shadowBlurRadius, panelRadius, shadowOpacity, shadowOffsetY};
     bool m_pressedOnBackdrop = false;
 };
