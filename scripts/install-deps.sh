@@ -10,7 +10,7 @@ packages="
  libimage-exiftool-perl exiv2
  gnome-keyring dbus dbus-x11
  xvfb xauth imagemagick libvips-tools
- fonts-dejavu-core hicolor-icon-theme
+ fonts-dejavu-core fonts-noto-mono hicolor-icon-theme
 "
 missing=""
 for package in $packages; do

@@ -12,6 +12,8 @@
 #include "services/FileSystemService.h"
 #include "services/ImageEncoder.h"
 #include "services/MarkdownService.h"
+#include "services/MetadataService.h"
+#include "services/TemplateApplyRun.h"
 #include "services/ThumbnailService.h"
 #include "support/FutureWait.h"
 #include "support/ImageFixtures.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,9 +58,9 @@ class UnrepresentableNamesTest : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    QString m_badPath;        // the listed path, stray byte kept apart
-    QStringList m_lookAlikes; // files an encoded look-alike could name
-    QHash<QString, QByteArray> m_before;
+    QString m_badPath;                   // the listed path, stray byte kept apart
+    QStringList m_lookAlikes;            // files an encoded look-alike could name
+    QHash<QString, QByteArray> m_before; // look-alikes and the side file
 
     QString folder() const { return m_root->path(); }
 
@@ -99,6 +102,40 @@ private:
                     .result();
             return {saved.ok(), saved.error.value_or(QString())};
         }
+        if (entry == QLatin1String("markdown read")) {
+            MarkdownService markdown;
+            const auto read = markdown.getAnalysis(path).result();
+            return {read.ok(), read.error.value_or(QString())};
+        }
+        if (entry == QLatin1String("markdown has")) {
+            MarkdownService markdown;
+            return {markdown.hasAnalysis(path).result(), {}};
+        }
+        if (entry == QLatin1String("image facts")) {
+            MetadataService metadata;
+            const QFuture<std::optional<FileMetadata>> facts = metadata.metadata(path);
+            waitFor(facts, 60'000);
+            return {facts.result().has_value(), {}};
+        }
+        if (entry == QLatin1String("template apply")) {
+            // A plain copy: the row's own work, with no encoding that could
+            // refuse the path first.
+            const Template copy{QUuid::createUuid(), QStringLiteral("Copy"), std::nullopt,
+                                std::nullopt,        std::nullopt,           std::nullopt};
+            TemplateService::OrganizationPreview row;
+            row.id = QUuid::createUuid();
+            row.sourceItem = FileItem(path);
+            row.destinationFolder = folder();
+            row.destinationFile = folder() + QStringLiteral("/copy.jpg");
+            ExifToolService exifTool;
+            TemplateApplyRun run({row}, copy, exifTool);
+            QSignalSpy finished(&run, &FileBatchRun::finished);
+            run.start();
+            if (!finished.wait(60'000))
+                return {false, QStringLiteral("the run did not finish")};
+            const FileProcessingStatus status = run.status(row.sourceItem.id);
+            return {status.state == FileProcessingStatus::State::completed, status.message};
+        }
         if (entry == QLatin1String("preview"))
             return {PreviewImage::load(path) != nullptr, {}};
         if (entry == QLatin1String("thumbnail"))
@@ -137,6 +174,14 @@ private Q_SLOTS:
             QVERIFY(ImageFixtures::makeJpeg(lookAlike, 64, 48));
             m_before.insert(lookAlike, TestFiles::readAll(lookAlike));
         }
+        // Each look-alike has its analysis in the folder's side file.
+        for (const QString &lookAlike : std::as_const(m_lookAlikes))
+            QVERIFY(MarkdownService::saveAnalysisNow(
+                        lookAlike, AnalysisResult{QStringLiteral("A look-alike"), {}, QStringLiteral("m"), {}},
+                        std::nullopt, FileItem(lookAlike))
+                        .ok());
+        const QString sideFile = MarkdownService::sideFilePath(folder());
+        m_before.insert(sideFile, TestFiles::readAll(sideFile));
     }
 
     void everyEntryPointRefusesTheName_data()
@@ -147,6 +192,10 @@ private Q_SLOTS:
         QTest::newRow("exiftool write") << QStringLiteral("writeField") << true;
         QTest::newRow("exiftool read") << QStringLiteral("readMetadata") << true;
         QTest::newRow("side file save") << QStringLiteral("markdown save") << true;
+        QTest::newRow("side file read") << QStringLiteral("markdown read") << true;
+        QTest::newRow("side file lookup") << QStringLiteral("markdown has") << false;
+        QTest::newRow("image facts") << QStringLiteral("image facts") << false;
+        QTest::newRow("template apply") << QStringLiteral("template apply") << true;
         QTest::newRow("preview") << QStringLiteral("preview") << false;
         QTest::newRow("thumbnail") << QStringLiteral("thumbnail") << false;
         QTest::newRow("template and resize encoder") << QStringLiteral("template encoder") << true;
@@ -164,9 +213,10 @@ private Q_SLOTS:
         QVERIFY2(!outcome.succeeded, qPrintable(outcome.message));
         if (reportsText)
             QVERIFY2(outcome.message.contains(FileNames::refusalText(m_badPath)), qPrintable(outcome.message));
-        // Nothing was touched: no look-alike changed, nothing made or renamed.
-        for (const QString &lookAlike : std::as_const(m_lookAlikes))
-            QCOMPARE(TestFiles::readAll(lookAlike), m_before.value(lookAlike));
+        // Nothing was touched: no look-alike or side file changed, nothing
+        // made or renamed.
+        for (auto kept = m_before.cbegin(); kept != m_before.cend(); ++kept)
+            QVERIFY2(TestFiles::readAll(kept.key()) == kept.value(), qPrintable(kept.key()));
         QCOMPARE(TestFiles::entryNames(folder()), entriesBefore);
     }
 

@@ -2,7 +2,10 @@
 // window, then the window is closed (or the process gets SIGTERM) and the
 // window and application state are destroyed in the order main() destroys
 // them. Nothing may crash, every file in hand ends whole or not at all, and
-// nothing is written once the state is gone.
+// nothing is written once the state is gone. Where the test can, it holds the
+// work at a known point when the application goes (requests held by the model
+// server, a batch run's worker held before a given file), so that only the
+// quit's stopping and joining can end it.
 
 #include "batch/MetadataAdjustmentModel.h"
 #include "batch/ResizeSheetModel.h"
@@ -10,6 +13,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 #include "platform/ServiceAddresses.h"
+#include "services/FileBatchRun.h"
 #include "services/MarkdownService.h"
 #include "state/AppState.h"
 #include "support/FakeOllama.h"
@@ -33,10 +37,13 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using Modal = UIModalState::ActiveModal;
 
@@ -83,6 +90,52 @@ bool imagesBelowAreWhole(const QString &folder, int *count)
     }
     return whole;
 }
+
+// Holds a batch run's worker before the turn of one file until the run is
+// told to stop. The application then quits at a known point: the files
+// before that one are done, the worker has passed its stop check for that
+// one, and nothing lets it go on but the stop the quit must give. Turns
+// taken are noted, so a test can tell that the worker took no file after
+// the held one.
+class FileTurnHold : public QObject
+{
+public:
+    explicit FileTurnHold(qsizetype heldTurn) : m_heldTurn(heldTurn) {}
+
+    // Installs the hold on `run`; it must come before the run's worker starts
+    // (a run announces its start, its files pending, before that).
+    void attach(FileBatchRun *run)
+    {
+        if (!run || m_attached)
+            return;
+        m_attached = true;
+        run->setBeforeFileHook([heldTurn = m_heldTurn, shared = m_shared](qsizetype turn) {
+            shared->lastTurn = turn;
+            if (turn != heldTurn)
+                return;
+            shared->holding = true;
+            shared->gate.acquire();
+        });
+        connect(run, &FileBatchRun::progressChanged, this, [run, shared = m_shared] {
+            if (!run->isRunning() && !shared->released.exchange(true))
+                shared->gate.release();
+        });
+    }
+    bool isHolding() const { return m_shared->holding; }
+    qsizetype lastTurn() const { return m_shared->lastTurn; }
+
+private:
+    struct Shared
+    {
+        QSemaphore gate;
+        std::atomic<bool> holding = false;
+        std::atomic<bool> released = false;
+        std::atomic<qsizetype> lastTurn = -1;
+    };
+    const qsizetype m_heldTurn;
+    bool m_attached = false;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};
 
 } // namespace
 
@@ -235,13 +288,18 @@ private Q_SLOTS:
         auto *view = openSheet<ResizeView>(Modal::resize);
         QVERIFY(view);
         view->model().setOutputFolder(m_output);
+        FileTurnHold hold(2);
+        connect(&view->model(), &ResizeSheetModel::runChanged, &hold,
+                [&hold, view] { hold.attach(view->model().run()); });
         view->resizeButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(view->model().processedCount() >= 1, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.isHolding(), 60'000);
         quit(how);
+        // The held file, in hand when the run was stopped, was written whole;
+        // no file after it was started.
+        QCOMPARE(hold.lastTurn(), qsizetype(2));
         int written = 0;
         QVERIFY(imagesAreWhole(m_output, &written));
-        QVERIFY(written >= 1);
-        QVERIFY(written <= 12);
+        QCOMPARE(written, 3);
     }
 
     void metadataRun_data() { addRows(); }
@@ -257,10 +315,16 @@ private Q_SLOTS:
         qobject_cast<QCheckBox *>(buttonNamed(view, QStringLiteral("Shift by Offset")))->setChecked(true);
         buttonNamed(view, QStringLiteral("+1 hour"))->click();
         QVERIFY(view->applyButton()->isEnabled());
+        FileTurnHold hold(2);
+        connect(&view->model(), &MetadataAdjustmentModel::runChanged, &hold,
+                [&hold, view] { hold.attach(view->model().run()); });
         view->applyButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(view->model().processedCount() >= 1, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.isHolding(), 60'000);
         QVERIFY(view->model().isProcessing());
         quit(how);
+        // The held file's exiftool run went through before the service went;
+        // no file after it was started.
+        QCOMPARE(hold.lastTurn(), qsizetype(2));
         int count = 0;
         QVERIFY(imagesAreWhole(m_folder, &count));
         QCOMPARE(count, 40);

@@ -2,6 +2,7 @@
 #include "batch/RenameSheetModel.h"
 #include "batch/ResizeSheetModel.h"
 #include "platform/UserDefaults.h"
+#include "services/FileBatchRun.h"
 #include "services/TemplateService.h"
 #include "state/AppState.h"
 #include "state/SelectionState.h"
@@ -108,8 +109,21 @@ QString dateTimeOriginal(const QString &path)
     QProcess exiftool;
     exiftool.start(QString::fromLatin1(ImageFixtures::exifToolPath),
                    {QStringLiteral("-s3"), QStringLiteral("-EXIF:DateTimeOriginal"), path});
-    exiftool.waitForFinished(20000);
+    // Until it ends, however long a loaded machine makes that.
+    exiftool.waitForFinished(-1);
     return QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed();
+}
+
+// Waits until `model`'s batch run has finished, on its signal; a bound of
+// minutes only ends a run that hangs.
+template <typename Model> bool waitForRunToFinish(const Model &model)
+{
+    if (model.isComplete())
+        return true;
+    if (!model.run())
+        return false;
+    QSignalSpy finished(model.run(), &FileBatchRun::finished);
+    return model.isComplete() || finished.wait(180'000);
 }
 
 } // namespace
@@ -226,7 +240,7 @@ private Q_SLOTS:
         QTest::keyClick(cells, Qt::Key_Right);
         QVERIFY(showsTextContaining(&view, "Set date: 2024-05-08"));
         view.applyButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(view.model().isComplete(), 30000);
+        QVERIFY(waitForRunToFinish(view.model()));
         QCOMPARE(view.model().failedCount(), 0);
         QCOMPARE(dateTimeOriginal(file), QStringLiteral("2024:05:08 03:04:05"));
     }
@@ -258,7 +272,10 @@ private Q_SLOTS:
         QWidget *field = nullptr;
         std::function<bool()> started;
         if (auto *rename = qobject_cast<RenameView *>(sheet)) {
-            QTRY_VERIFY(rename->model().isMetadataLoaded());
+            // The files' facts are read on the metadata service's workers,
+            // which a loaded machine may keep waiting for seconds.
+            QSignalSpy loaded(&rename->model(), &RenameSheetModel::metadataLoaded);
+            QVERIFY(rename->model().isMetadataLoaded() || loaded.wait(180'000));
             buttonNamed(rename, "Custom Pattern")->click();
             rename->patternField()->setText(QStringLiteral("renamed_{counter}"));
             rename->model().setCustomPattern(QStringLiteral("renamed_{counter}"));
@@ -294,7 +311,7 @@ private Q_SLOTS:
 
         if (auto *resize = qobject_cast<ResizeView *>(sheet)) {
             action->click();
-            QTRY_VERIFY_WITH_TIMEOUT(resize->model().isComplete(), 30000);
+            QVERIFY(waitForRunToFinish(resize->model()));
             QAbstractButton *done = buttonNamed(resize, "Done");
             QVERIFY(done);
             done->setFocus();

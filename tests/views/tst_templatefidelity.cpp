@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The template editor keeps what the user typed: whole numbers of any size
 // for the offset and the maximum sizes, through saving and reloading.
@@ -56,6 +58,17 @@ class TemplateFidelityTest : public QObject
             if (label->text() == text)
                 return label;
         return nullptr;
+    }
+
+    // Whether every one of `characters` takes the same width in `font`: what
+    // makes a column of changing numbers stand still on screen, whatever the
+    // font database says about the font's spacing.
+    static bool sameAdvances(const QFont &font, const QString &characters)
+    {
+        const QFontMetricsF metrics(font);
+        const qreal first = metrics.horizontalAdvance(characters.front());
+        return std::all_of(characters.cbegin(), characters.cend(),
+                           [&](QChar character) { return qFuzzyCompare(metrics.horizontalAdvance(character), first); });
     }
 
     // The colour a drawn symbol is painted in: that of its most opaque pixel.
@@ -162,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(clear->palette().color(QPalette::ButtonText), secondary);
         QLabel *percent = labelWith(&editor, "85%");
         QVERIFY(percent);
-        QVERIFY(QFontInfo(percent->font()).fixedPitch());
+        QVERIFY2(sameAdvances(percent->font(), QStringLiteral("0123456789%")), qPrintable(percent->font().toString()));
 
         QFrame *card = nullptr;
         for (QFrame *frame : editor.findChildren<QFrame *>(QStringLiteral("optionCard")))
