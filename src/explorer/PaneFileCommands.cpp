@@ -206,7 +206,7 @@ void PaneFileCommands::pasteFiles()
             self->m_state.loadFiles();
     };
     if (!conflicts.isEmpty()) {
-        PendingOperation operation{sources, folder, isMove, completion};
+        PendingOperation operation{sources, folder, isMove, completion, {}, {}};
         if (isMove) {
             // Filled in when the user's answer starts the move; "Cancel" leaves the cut where it is.
             auto putBack = std::make_shared<std::function<void(const QStringList &)>>();
@@ -397,7 +397,7 @@ void PaneFileCommands::dropFiles(const QStringList &paths, bool isMove)
     };
     const QList<ConflictInfo> conflicts = m_state.appState().fileSystemService().detectConflicts(sources, folder);
     if (!conflicts.isEmpty()) {
-        PendingOperation operation{sources, folder, isMove, reload};
+        PendingOperation operation{sources, folder, isMove, reload, {}, {}};
         operation.logsFailure = true;
         presentConflicts(conflicts, operation);
         return;

@@ -44,4 +44,31 @@ bool keepsArguments(const QStringList &arguments)
     return true;
 }
 
+std::optional<QByteArray> contents(const QStringList &arguments)
+{
+    QByteArray file;
+    for (const QString &argument : arguments) {
+        if (keepsArgument(argument)) {
+            file += argument.toUtf8() + '\n';
+            continue;
+        }
+        if (argument.contains(u'$') || argument.contains(u'@'))
+            return std::nullopt;
+        QString escaped;
+        escaped.reserve(argument.size() + 16);
+        for (const QChar c : argument) {
+            if (c == u'\\')
+                escaped += QLatin1String("\\\\");
+            else if (c == u'\n')
+                escaped += QLatin1String("\\n");
+            else if (c == u'\r')
+                escaped += QLatin1String("\\r");
+            else
+                escaped += c;
+        }
+        file += "#[CSTR]" + escaped.toUtf8() + '\n';
+    }
+    return file;
+}
+
 } // namespace ExifToolArgFile

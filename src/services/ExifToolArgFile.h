@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What exiftool's argument-file reading ("-@", one argument per line) would
 // alter. The persistent exiftool takes its commands that way, so a command
@@ -19,5 +22,13 @@ namespace ExifToolArgFile {
 
 bool keepsArgument(const QString &argument);
 bool keepsArguments(const QStringList &arguments);
+
+// An argument file ("-@ FILE") that gives exiftool `arguments` as they are,
+// one line each: an argument the line syntax keeps as it stands, any other as
+// a C-string line ("#[CSTR]" and the argument with "\\", "\n" and "\r"
+// escaped). exiftool puts a backslash before every "$" and "@" of a C-string
+// line, so an argument that needs one and holds either has no line that
+// gives it back: none then.
+std::optional<QByteArray> contents(const QStringList &arguments);
 
 } // namespace ExifToolArgFile

@@ -45,20 +45,26 @@ ProcessResult endedResult(QProcess &process, QByteArray outputSoFar, QByteArray 
     return result;
 }
 
-ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs)
+ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs,
+                         const QByteArray &input)
 {
     ProcessResult result;
     QProcess process;
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QIODevice::ReadOnly);
+    process.start(input.isEmpty() ? QIODevice::ReadOnly : QIODevice::ReadWrite);
     if (!process.waitForStarted(-1)) {
         result.error = process.errorString();
         return result;
     }
-    // waitForFinished keeps reading both pipes into QProcess's buffers, so a
-    // child that prints more than a pipe holds never stalls.
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    // waitForFinished keeps writing the input and reading both pipes into
+    // QProcess's buffers, so neither a long input nor a child that prints
+    // more than a pipe holds stalls it.
     if (!process.waitForFinished(timeoutMs))
         return killedAtBound(process, {}, timeoutMs);
     return endedResult(process, {}, {});

@@ -22,11 +22,12 @@ struct ProcessResult
 inline constexpr int kExifToolRunTimeoutMs = 5 * 60 * 1000;
 
 // Runs `executable` with `arguments` (an argument vector, never a shell),
-// inheriting the environment and working folder, draining stdout and stderr
-// while it runs, and waits for it to exit, at most timeoutMs (then the child is
-// killed). Blocks the calling thread; never call it on the UI thread.
-ProcessResult runProcess(const QString &executable, const QStringList &arguments,
-                         int timeoutMs = kExifToolRunTimeoutMs);
+// inheriting the environment and working folder, writing `input` to its
+// standard input (then closed), draining stdout and stderr while it runs, and
+// waits for it to exit, at most timeoutMs (then the child is killed). Blocks
+// the calling thread; never call it on the UI thread.
+ProcessResult runProcess(const QString &executable, const QStringList &arguments, int timeoutMs = kExifToolRunTimeoutMs,
+                         const QByteArray &input = {});
 
 // `bytes` as UTF-8, or absent when they are not valid UTF-8.
 std::optional<QString> strictUtf8(const QByteArray &bytes);

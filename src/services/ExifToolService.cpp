@@ -169,8 +169,14 @@ QString ExifToolService::requireExecutable()
 ProcessResult ExifToolService::run(const QString &executable, const QStringList &arguments)
 {
     const int timeoutMs = m_runTimeoutMs.load();
-    if (m_processMode == ProcessMode::perCommand || !ExifToolArgFile::keepsArguments(arguments))
+    if (m_processMode == ProcessMode::perCommand || !ExifToolArgFile::keepsArguments(arguments)) {
+        // An argument vector holds at most 128 KiB in one argument (a long
+        // description would not even start); an argument file has no such
+        // bound, so a process of its own reads one from its standard input.
+        if (const std::optional<QByteArray> file = ExifToolArgFile::contents(arguments))
+            return runProcess(executable, {QStringLiteral("-@"), QStringLiteral("-")}, timeoutMs, *file);
         return runProcess(executable, arguments, timeoutMs);
+    }
     if (m_session && (m_session->executable() != executable || !m_session->isUsable()))
         m_session.reset();
     if (!m_session)

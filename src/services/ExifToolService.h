@@ -64,7 +64,12 @@ struct ExifToolSearch
 // argument exiftool's argument-file reading would change (a line break,
 // leading white space, a space after "=": see ExifToolArgFile) runs as an
 // exiftool process of its own instead, as does every command of an instance
-// made with ProcessMode::perCommand. A command past the time bound kills the
+// made with ProcessMode::perCommand. Such a process reads its arguments from
+// an argument file on its standard input, lines the file cannot give back
+// written as C strings (ExifToolArgFile::contents), so no argument is bound by
+// the system's limit on one argument (128 KiB); only a command whose argument
+// no line of the file gives back takes them as its argument vector.
+// A command past the time bound kills the
 // kept exiftool and fails; so does one during which it went away. The next
 // run starts a new one, as it does after the process was killed between
 // runs or the environment changed. Destroying the instance asks exiftool to

@@ -114,7 +114,7 @@ FileSystemService::generateRenamePreviews(const QList<FileItem> &items,
             folder = itemFolder.toString();
             folderNames = nullptr;
         }
-        RenamePreview preview{item, newName, joined(folder, newName), false};
+        RenamePreview preview{item, newName, joined(folder, newName), false, {}};
         // Taken earlier in this batch (letter case ignored): one hash lookup
         // both tests and records the name.
         const qsizetype takenBefore = taken.size();

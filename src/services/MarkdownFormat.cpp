@@ -295,8 +295,7 @@ FolderMetadata MarkdownService::parseMarkdown(const QString &text, const QString
     return SideFileDocument::parse(text, folder).metadata;
 }
 
-ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &lines, bool atEndOfText,
-                                      const QDateTime &now)
+ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &lines, const QDateTime &now)
 {
     std::optional<AnalysisResult> analysis;
     std::optional<FileMetadata> exif;
@@ -308,14 +307,16 @@ ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &li
     // Lines of an analysis were read since it was last completed.
     bool open = false;
 
-    // An analysis is complete at the "### " line after it: its description
-    // and its tags, also when the description is empty (only tags).
-    auto completeAnalysis = [&](bool atEnd) {
-        if (!open || (!analysis && (atEnd || descriptionLines.isEmpty())))
+    // An analysis is complete at the "### " line after it, or at the end of
+    // its entry: its description and its tags, also when the description is
+    // empty (only tags). Description lines without a model line make one of
+    // an unknown model.
+    auto completeAnalysis = [&] {
+        if (!open || (!analysis && descriptionLines.isEmpty()))
             return;
         AnalysisResult complete;
         complete.description = descriptionLines.join(QLatin1Char('\n'));
-        complete.tags = (atEnd && tags.isEmpty() && analysis) ? analysis->tags : tags;
+        complete.tags = tags;
         complete.model = analysis ? analysis->model : QStringLiteral("unknown");
         complete.timestamp = analysis ? analysis->timestamp : now;
         analysis = complete;
@@ -330,7 +331,7 @@ ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &li
             continue;
         if (line.startsWith(QLatin1String("### "))) {
             if (section == QLatin1String("AI Analysis"))
-                completeAnalysis(false);
+                completeAnalysis();
             section = trimSpaces(line.mid(4));
             continue;
         }
@@ -400,7 +401,6 @@ ImageEntry MarkdownService::readEntry(const QString &name, const QStringList &li
             }
         }
     }
-    if (atEndOfText)
-        completeAnalysis(true);
+    completeAnalysis();
     return ImageEntry{analysis, exif, fileInfo, keptLines};
 }

@@ -273,12 +273,13 @@ MarkdownResult<bool> MarkdownService::saveRemembering(const QString &imagePath,
     // back as itself: a section is read alone as it would be in the whole
     // file (a heading starts afresh, and no line of a section is read as
     // structure of the document). A section that reads as anything but its
-    // own entry leaves nothing remembered; the next save parses the file.
+    // own entry, or that a fresh read would keep as it stands rather than
+    // write anew, leaves nothing remembered; the next save parses the file.
     for (const Unchecked &section : std::as_const(unchecked)) {
         const SideFileDocument alone = SideFileDocument::parse(section.text, folder);
         const auto readBack = alone.metadata.imageEntries.constFind(section.key);
         if (alone.metadata.imageEntries.size() != 1 || readBack == alone.metadata.imageEntries.cend() ||
-            alone.blocks.size() != 1)
+            alone.blocks.size() != 1 || !alone.blocks.first().text.isEmpty())
             return {true, std::nullopt};
         known.document.metadata.imageEntries.insert(section.key, *readBack);
         if (generateImageSection(section.key, readBack->analysis, readBack->exifMetadata, itemWith(section.facts),

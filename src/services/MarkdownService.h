@@ -73,10 +73,10 @@ public:
                                         const QStringList &keptExifLines = {});
     // Reads any text; never fails.
     static FolderMetadata parseMarkdown(const QString &text, const QString &folder);
-    // One image's section: the lines after its "## " heading (without line
-    // ends). An analysis left open by the section's last line is complete
-    // only when `atEndOfText`.
-    static ImageEntry readEntry(const QString &name, const QStringList &lines, bool atEndOfText, const QDateTime &now);
+    // One image's entry: the lines after its "## " heading up to the entry's
+    // end (without line ends), its closing "---" line not included. The end
+    // of the entry completes an analysis as a following "### " line does.
+    static ImageEntry readEntry(const QString &name, const QStringList &lines, const QDateTime &now);
     // A heading names an entry only as a single path component, so a side
     // file never makes an entry for a file outside its folder.
     static bool isEntryName(const QString &name);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace {
 struct Line
 {
@@ -77,15 +79,65 @@ void insertHandWritten(QString &section, const QList<std::pair<QString, QString>
         section.insert(at, endsWithLineEnd(text) ? text : text + lineEnd);
     }
 }
+
+// An entry's section as a save writes it into the file: `section` (LF line
+// ends) with the file's line ends and the entry's hand-written subsections.
+QString fileSection(QString section, const QList<std::pair<QString, QString>> &handWritten, const QString &lineEnd)
+{
+    if (lineEnd != QLatin1String("\n"))
+        section.replace(QLatin1Char('\n'), lineEnd);
+    insertHandWritten(section, handWritten, lineEnd);
+    return section;
+}
+
+// A section without its file facts (the size line and the modification line
+// after it), which every save takes afresh from the disk; none when it has no
+// size line of the program's form there.
+std::optional<QString> withoutFileFacts(QString section, const QString &lineEnd)
+{
+    const QString heading = lineEnd + QStringLiteral("### File Information") + lineEnd;
+    const qsizetype at = section.indexOf(heading);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype line = at + heading.size();
+    bool sized = false;
+    for (const QLatin1String start : {QLatin1String("- **Size**: "), QLatin1String("- **Modified**: ")}) {
+        if (!QStringView(section).mid(line).startsWith(start))
+            break;
+        const qsizetype lineEndAt = section.indexOf(lineEnd, line);
+        if (lineEndAt < 0)
+            break;
+        const QStringView value = QStringView(section).mid(line, lineEndAt - line);
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+            break;
+        section.remove(line, lineEndAt + lineEnd.size() - line);
+        sized = true;
+    }
+    return sized ? std::optional<QString>(section) : std::nullopt;
+}
+
+// Whether writing the entry read from `original` gives `original` back, its
+// file facts aside: only such an entry is the program's own and is written
+// anew by a save for another image. Any other (written or changed by hand,
+// with lines the reader passes over) stays as it is, byte for byte.
+bool writesBack(const QString &original, const QString &path, const ImageEntry &entry,
+                const QList<std::pair<QString, QString>> &handWritten, const QString &lineEnd)
+{
+    const QString section = fileSection(MarkdownService::generateImageSection(path, entry.analysis, entry.exifMetadata,
+                                                                              FileItem(), entry.keptExifLines),
+                                        handWritten, lineEnd);
+    const std::optional<QString> written = withoutFileFacts(section, lineEnd);
+    return written && written == withoutFileFacts(original, lineEnd);
+}
 } // namespace
 
 SideFileDocument SideFileDocument::fresh(const QDateTime &lastUpdated)
 {
     SideFileDocument document;
     document.metadata.lastUpdated = lastUpdated;
-    document.blocks = {{Block::Kind::text, QStringLiteral("# Image Metadata\n\n"), {}},
-                       {Block::Kind::date, QStringLiteral("\n"), {}},
-                       {Block::Kind::text, QStringLiteral("\n---\n\n"), {}}};
+    document.blocks = {{Block::Kind::text, QStringLiteral("# Image Metadata\n\n"), {}, {}},
+                       {Block::Kind::date, QStringLiteral("\n"), {}, {}},
+                       {Block::Kind::text, QStringLiteral("\n---\n\n"), {}, {}}};
     document.headingStart = document.blocks.size();
     return document;
 }
@@ -126,7 +178,7 @@ SideFileDocument SideFileDocument::parse(const QString &text, const QString &fol
         if (!document.blocks.isEmpty() && document.blocks.last().kind == Block::Kind::text)
             document.blocks.last().text += piece;
         else
-            document.blocks.append({Block::Kind::text, piece, {}});
+            document.blocks.append({Block::Kind::text, piece, {}, {}});
     };
 
     qsizetype first = 0;
@@ -138,7 +190,7 @@ SideFileDocument SideFileDocument::parse(const QString &text, const QString &fol
     if (dateLine < first) {
         addText(0, dateLine);
         const Line &line = lines.at(dateLine);
-        document.blocks.append({Block::Kind::date, text.mid(line.contentEnd, line.end - line.contentEnd), {}});
+        document.blocks.append({Block::Kind::date, text.mid(line.contentEnd, line.end - line.contentEnd), {}, {}});
         addText(dateLine + 1, first);
     } else {
         addText(0, first);
@@ -190,17 +242,24 @@ SideFileDocument SideFileDocument::parse(const QString &text, const QString &fol
             handWritten.append({lastProgram, text.mid(lines.at(i).start, lines.at(until - 1).end - lines.at(i).start)});
             i = until;
         }
+        // The entry is read up to its end: the closing "---", else the next
+        // heading or the end of the text.
         QStringList body;
-        body.reserve(end - heading - 1);
-        for (qsizetype i = heading + 1; i < end; ++i)
+        body.reserve(rule - heading - 1);
+        for (qsizetype i = heading + 1; i < rule; ++i)
             body.append(text.mid(lines.at(i).start, lines.at(i).contentEnd - lines.at(i).start));
         const QString path = QDir(folder).filePath(name);
+        const ImageEntry entry = MarkdownService::readEntry(name, body, now);
+        const QString original = text.mid(lines.at(heading).start, lines.at(end - 1).end - lines.at(heading).start);
+        Block block{Block::Kind::entry, {}, path, handWritten};
+        if (!writesBack(original, path, entry, handWritten, document.lineEnd))
+            block.text = original;
         // A later section of the same image replaces an earlier one.
         if (const auto earlier = entryBlocks.constFind(path); earlier != entryBlocks.cend())
             document.blocks[*earlier] = Block{};
         entryBlocks.insert(path, document.blocks.size());
-        document.blocks.append({Block::Kind::entry, {}, path, handWritten});
-        document.metadata.imageEntries.insert(path, MarkdownService::readEntry(name, body, next == count, now));
+        document.blocks.append(block);
+        document.metadata.imageEntries.insert(path, entry);
         addText(end, next);
         heading = next;
     }
@@ -211,8 +270,14 @@ void SideFileDocument::setEntry(const QString &path, const ImageEntry &entry)
 {
     const bool known = metadata.imageEntries.contains(path);
     metadata.imageEntries.insert(path, entry);
-    if (known)
+    if (known) {
+        // Its section is written anew, whatever it held.
+        for (Block &block : blocks) {
+            if (block.kind == Block::Kind::entry && block.path == path)
+                block.text.clear();
+        }
         return;
+    }
     // The order of a fresh side file.
     const QPair<QString, QString> placed{MarkdownService::sortName(path), path};
     auto precedes = [&](const Block &block) {
@@ -234,10 +299,10 @@ void SideFileDocument::setEntry(const QString &path, const ImageEntry &entry)
         Block &before = blocks[at - 1];
         if (before.kind == Block::Kind::date && before.text.isEmpty())
             before.text = lineEnd;
-        else if (before.kind == Block::Kind::text && !before.text.isEmpty() && !endsWithLineEnd(before.text))
+        else if (before.kind != Block::Kind::date && !before.text.isEmpty() && !endsWithLineEnd(before.text))
             before.text += lineEnd;
     }
-    blocks.insert(at, Block{Block::Kind::entry, {}, path});
+    blocks.insert(at, Block{Block::Kind::entry, {}, path, {}});
 }
 
 QString
@@ -252,14 +317,13 @@ SideFileDocument::render(const std::function<QString(const QString &path, const 
         case Block::Kind::date:
             result += QStringLiteral("Last updated: ") + MarkdownService::formatDate(metadata.lastUpdated) + block.text;
             break;
-        case Block::Kind::entry: {
-            QString section = sectionFor(block.path, metadata.imageEntries.value(block.path));
-            if (lineEnd != QLatin1String("\n"))
-                section.replace(QLatin1Char('\n'), lineEnd);
-            insertHandWritten(section, block.handWritten, lineEnd);
-            result += section;
+        case Block::Kind::entry:
+            if (!block.text.isEmpty())
+                result += block.text;
+            else
+                result += fileSection(sectionFor(block.path, metadata.imageEntries.value(block.path)),
+                                      block.handWritten, lineEnd);
             break;
-        }
         }
     }
     return result;

@@ -7,15 +7,19 @@
 
 #include <functional>
 
-// A folder's "index.md" as a save sees it: the entries the program writes,
-// one "## <file name>" section per image whose first subsection is one of
-// its own ("### AI Analysis", "### EXIF Metadata", "### File Information"),
-// ending at its "---" line; the "Last updated:" line above the first
-// section; and everything else (subsections of an entry that the program does
-// not write included). People edit this file (the folder's index
-// editor invites it), so everything else — notes above the first section,
-// sections of their own such as "## Notes", text after an entry's "---" — is
-// kept as the exact text found, where it was, with its own line ends.
+// A folder's "index.md" as a save sees it: the entries, one "## <file name>"
+// section per image whose first subsection is one of the program's own ("###
+// AI Analysis", "### EXIF Metadata", "### File Information"), ending at its
+// "---" line, else at the next "## " heading or the end of the text; the
+// "Last updated:" line above the first section; and everything else
+// (subsections of an entry that the program does not write included). People
+// edit this file (the folder's index editor invites it), so everything else —
+// notes above the first section, sections of their own such as "## Notes",
+// text after an entry's "---" — is kept as the exact text found, where it
+// was, with its own line ends. So is an entry that the program would not
+// write back as it stands (one written or changed by hand), until a save for
+// its own image writes it anew; an entry of the program's own form is written
+// anew by every save, with its image's size and time as they are then.
 //
 // Lines end at CR LF, a lone CR or LF. Sections the program writes use the
 // file's line end (that of its first line; LF for a new file).
@@ -30,6 +34,8 @@ struct SideFileDocument
             entry, // the section of the image at `path`, written anew
         };
         Kind kind = Kind::text;
+        // An entry's: its exact text when it is kept as it stands; empty
+        // when it is written anew.
         QString text;
         QString path;
         // An entry's own subsections that the program does not write ("###

@@ -700,6 +700,12 @@ private Q_SLOTS:
                                                         << "#a.jpg" << true;
         QTest::newRow("file name with spaces") << "v"
                                                << " a b .jpg" << true;
+        QTest::newRow("line break and backslashes") << "a\\nb\nc\\"
+                                                    << "x.jpg" << false;
+        QTest::newRow("line break and a dollar") << "cost $5\nnext"
+                                                 << "x.jpg" << false;
+        QTest::newRow("line break and an at sign") << "me@home\n"
+                                                   << "x.jpg" << false;
     }
 
     void argumentFileCases()
@@ -1095,6 +1101,16 @@ private Q_SLOTS:
                                                      << "line\nbreak.jpg";
         QTest::newRow("file name starting with a hash") << "v"
                                                         << "#hash.jpg";
+        QTest::newRow("line break and backslashes") << "a\\nb\nc\\"
+                                                    << "j.jpg";
+        QTest::newRow("carriage returns") << "a\rb\r"
+                                          << "k.jpg";
+        QTest::newRow("quotes and a tab after a line break") << "\"q\"\n\t'x'"
+                                                             << "l.jpg";
+        QTest::newRow("line break and a dollar") << "cost $5\nnext"
+                                                 << "m.jpg";
+        QTest::newRow("empty line break") << "\n"
+                                          << "n.jpg";
     }
 
     void argumentFileValuesRoundTrip()
@@ -1109,6 +1125,36 @@ private Q_SLOTS:
         const QMap<QString, QString> fields = await(service.readMetadataFields(file));
         QCOMPARE(fields.value("XMP:Title"), value);
         QCOMPARE(fields.value("IPTC:ObjectName"), value);
+    }
+
+    // A description longer than one argument of a command line may be (the
+    // system allows 128 KiB) is written whole; IPTC keeps its first 2000
+    // bytes, as it does for any long caption.
+    void longDescriptionsAreWritten_data()
+    {
+        QTest::addColumn<QString>("description");
+        QString paragraph = "Waves roll onto the beach; a gull stands on the pier. ";
+        QString oneLine;
+        while (oneLine.size() < 200'000)
+            oneLine += paragraph;
+        QString lines = oneLine;
+        for (qsizetype at = 1000; at < lines.size(); at += 1000)
+            lines[at] = u'\n';
+        QTest::newRow("one line") << oneLine;
+        QTest::newRow("line breaks") << lines;
+    }
+    void longDescriptionsAreWritten()
+    {
+        QFETCH(QString, description);
+        const QString file = makePhoto(QStringLiteral("long-%1.jpg").arg(QTest::currentDataTag()));
+        ExifToolService service(real(), m_mode);
+        const auto failure = failureOf(service.writeAIMetadata(file, description, {"beach", "gull"}));
+        QVERIFY2(!failure, failure ? qPrintable(failure->message()) : "");
+        const QMap<QString, QString> fields = await(service.readMetadataFields(file));
+        QCOMPARE(fields.value("XMP:Description").size(), description.size());
+        QVERIFY(fields.value("XMP:Description") == description);
+        QCOMPARE(fields.value("IPTC:Caption-Abstract"), description.left(2000));
+        QCOMPARE(fields.value("XMP:Subject"), "beach, gull");
     }
 
     // Commands queued back to back, failing and succeeding in turn: each

@@ -170,6 +170,119 @@ private Q_SLOTS:
         QCOMPARE(stored.tags, QStringList{"a2"});
     }
 
+    // Entries a person wrote, or shortened in the index editor (the EXIF and
+    // file sections deleted, no closing rule, a note of their own), read up
+    // to the entry's end, and a save for another photo leaves them byte for
+    // byte as they were.
+    void handWrittenEntriesSurviveSavesForOtherPhotos_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QString>("entry"); // harbour.jpg's, as the person left it
+        QTest::addColumn<bool>("last");     // no entry follows it
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("model");
+        const QString generated =
+            "**Generated**: " + MarkdownService::formatDate(QDateTime(QDate(2026, 3, 14), QTime(9, 26))) + "  \n";
+        const QString analysis = "## harbour.jpg\n\n### AI Analysis\n**Model**: llava:7b  \n" + generated +
+                                 "\n**Description**:  \nFishing boats moored in a small harbour.\nGulls over the "
+                                 "pier.\n\n**Tags**:  \n- harbour\n- boats\n\n";
+        const QString described = "Fishing boats moored in a small harbour.\nGulls over the pier.";
+        struct Row
+        {
+            const char *name;
+            QString entry;
+            bool last;
+            QString description;
+            QStringList tags;
+            QString model;
+        };
+        const QList<Row> rows{
+            {"sections deleted", analysis + "---\n\n", false, described, {"harbour", "boats"}, "llava:7b"},
+            {"sections deleted, last entry", analysis + "---\n\n", true, described, {"harbour", "boats"}, "llava:7b"},
+            {"last entry without a final line end",
+             analysis + "---",
+             true,
+             described,
+             {"harbour", "boats"},
+             "llava:7b"},
+            {"typed without a model line",
+             "## harbour.jpg\n\n### AI Analysis\nFishing boats at dawn.\n- harbour\n\n---\n\n",
+             false,
+             "Fishing boats at dawn.",
+             {"harbour"},
+             "unknown"},
+            {"no closing rule",
+             "## harbour.jpg\n### AI Analysis\n**Model**: gpt-4o\nFishing boats.\n- harbour\n",
+             false,
+             "Fishing boats.",
+             {"harbour"},
+             "gpt-4o"},
+            {"a note among the fields",
+             analysis + "**Note**: print this one for the client\n\n### EXIF Metadata\n*No EXIF data "
+                        "available*\n\n### File Information\n- **Size**: 2 bytes\n\n---\n\n",
+             false,
+             described,
+             {"harbour", "boats"},
+             "llava:7b"},
+        };
+        for (const QString &lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+            for (const Row &row : rows) {
+                QTest::addRow("%s, %s", row.name, lineEnd == "\n" ? "LF" : "CR LF")
+                    << lineEnd << QString(row.entry).replace("\n", lineEnd) << row.last << row.description << row.tags
+                    << row.model;
+            }
+        }
+    }
+    void handWrittenEntriesSurviveSavesForOtherPhotos()
+    {
+        QFETCH(QString, lineEnd);
+        QFETCH(QString, entry);
+        QFETCH(bool, last);
+        QFETCH(QString, description);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, model);
+        QTemporaryDir dir;
+        const QString harbour = TestFiles::createFile(dir.filePath("harbour.jpg"), "hh");
+        const QString jetty = TestFiles::createFile(dir.filePath("jetty.jpg"), "jj");
+        const QString lighthouse = TestFiles::createFile(dir.filePath("lighthouse.jpg"), "ll");
+        const QString side = dir.filePath("index.md");
+        // The program's own entry for the lighthouse, after the person's one.
+        QString following;
+        if (!last) {
+            MarkdownService writer;
+            QVERIFY(save(writer, lighthouse, answer("A lighthouse.", {"light"})));
+            const QString written = QString::fromUtf8(TestFiles::readAll(side));
+            following = written.mid(written.indexOf("## lighthouse.jpg")).replace("\n", lineEnd);
+        }
+        const QString header =
+            QString("# Image Metadata\n\nLast updated: Mar 14, 2026 at 9:30 AM\n\n---\n\n").replace("\n", lineEnd);
+        put(side, (header + entry + following).toUtf8());
+
+        MarkdownService service;
+        auto check = [&] {
+            const auto stored = service.getAnalysis(harbour).result();
+            QVERIFY(stored.ok());
+            QVERIFY(stored.value);
+            QCOMPARE(stored.value->description, description);
+            QCOMPARE(stored.value->tags, tags);
+            QCOMPARE(stored.value->model, model);
+        };
+        check();
+        // A new photo's entry goes right after it; then the lighthouse is
+        // analysed again.
+        QVERIFY(save(service, jetty, answer("A wooden jetty.", {"jetty"})));
+        QVERIFY(save(service, lighthouse, answer("A lighthouse at night.", {"night"})));
+        const QString after = QString::fromUtf8(TestFiles::readAll(side));
+        QVERIFY2(after.startsWith(header.left(header.indexOf("Last updated:"))), qPrintable(after));
+        QVERIFY2(after.mid(after.indexOf("## harbour.jpg")).startsWith(entry), qPrintable(after));
+        QCOMPARE(after.count("## harbour.jpg"), 1);
+        QVERIFY(after.indexOf("## harbour.jpg") < after.indexOf("## jetty.jpg"));
+        check();
+        QCOMPARE(service.getAnalysis(jetty).result().value->description, QStringLiteral("A wooden jetty."));
+        QCOMPARE(service.getAnalysis(lighthouse).result().value->tags, QStringList{"night"});
+    }
+
     // A file a person began without the program's header gets its entries
     // after the text, which stays as it was.
     void sideFileWithoutHeaderKeepsItsText()

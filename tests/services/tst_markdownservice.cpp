@@ -160,13 +160,18 @@ private Q_SLOTS:
             << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "first", "### EXIF Metadata", "## x.jpg",
                     "### AI Analysis", "**Model**: m", "second", "### EXIF Metadata"})
             << QStringList{"x.jpg"} << "second" << QStringList{};
-        QTest::newRow("next heading before any ### drops the description")
+        QTest::newRow("the next heading ends the analysis")
             << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "text", "- t", "## y.jpg", "### AI Analysis"})
-            << QStringList{"x.jpg", "y.jpg"} << "" << QStringList{};
+            << QStringList{"x.jpg", "y.jpg"} << "text" << QStringList{"t"};
+        QTest::newRow("the closing rule ends the analysis")
+            << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "text", "- t", "", "---", "", "after the entry"})
+            << QStringList{"x.jpg"} << "text" << QStringList{"t"};
         QTest::newRow("description without model") << doc({"## x.jpg", "### AI Analysis", "text", "### EXIF Metadata"})
                                                    << QStringList{"x.jpg"} << "text" << QStringList{};
         QTest::newRow("description without model at the end")
-            << doc({"## x.jpg", "### AI Analysis", "text"}) << QStringList{"x.jpg"} << "-" << QStringList{};
+            << doc({"## x.jpg", "### AI Analysis", "text"}) << QStringList{"x.jpg"} << "text" << QStringList{};
+        QTest::newRow("model alone at the end") << doc({"## x.jpg", "### AI Analysis", "**Model**: m", "---"})
+                                                << QStringList{"x.jpg"} << "" << QStringList{};
         QTest::newRow("no heading") << doc({"### AI Analysis", "**Model**: m", "text"}) << QStringList{} << ""
                                     << QStringList{};
         QTest::newRow("CR LF and lone CR end lines")

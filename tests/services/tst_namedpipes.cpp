@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, entry);
         // ".heic" goes through the HEIF reader, ".jpg" through the raster one.
-        for (const QString name : {QStringLiteral("photo.jpg"), QStringLiteral("photo.heic")}) {
+        for (const QString &name : {QStringLiteral("photo.jpg"), QStringLiteral("photo.heic")}) {
             const QString fifo = path(name);
             QVERIFY(makeFifo(fifo));
             bool gaveSomething = false;
@@ -147,7 +147,9 @@ private Q_SLOTS:
                         failure = QString::fromUtf8(error.what());
                     }
                 } else if (entry == QLatin1String("template encoder")) {
-                    const auto result = FileImageEncoder::encode({fifo});
+                    FileImageEncoder::Request request;
+                    request.sourcePath = fifo;
+                    const auto result = FileImageEncoder::encode(request);
                     if (const auto *error = std::get_if<FileImageEncoderError>(&result))
                         failure = error->message;
                     else

@@ -3,7 +3,9 @@
 // A stand-in for exiftool that records each command's arguments (NUL-
 // separated, one file per command) and how it came (as a process of its own,
 // or to the kept process through "-stay_open True -@ -"), and answers with the
-// canned stdout, stderr and status found beside it. A write
+// canned stdout, stderr and status found beside it; a process of its own
+// takes them as its argument vector or from an argument file on stdin ("-@
+// -", its lines read as exiftool reads them). A write
 // ("-overwrite_original" first) answers with "writeout" when given, or with
 // one file updated when "updates" exists. "hang" makes a command never end,
 // "crash" makes it print the file's text to stderr and die by SIGKILL. The
@@ -60,6 +62,26 @@ if (join(' ', @ARGV) eq '-stay_open True -@ -') {
         }
     }
     exit 0;
+}
+if (join(' ', @ARGV) eq '-@ -') {
+    # An argument file on stdin, each line read as exiftool reads it.
+    my @args;
+    while (defined(my $arg = <STDIN>)) {
+        if ($arg =~ /^#/) {
+            next unless $arg =~ s/^#\[CSTR\]//;
+            $arg =~ s/[\x0d\x0a]+$//s;
+            $arg =~ s{\\(.)|(["\$\@]|\\$)}{'\\'.($2 || $1)}sge;
+            my %esc = (a => "\a", b => "\b", f => "\f", n => "\n", r => "\r", t => "\t", '"' => '"', '\\' => '\\');
+            $arg =~ s/\\(.)/$esc{$1}||'\\'.$1/egs;
+        } else {
+            $arg =~ s/^\s+//;
+            $arg =~ s/[\x0d\x0a]+$//s;
+            $arg =~ s/^(-[-:\w]+#?)\s*([-+<]?=) ?/$1$2/;
+            next if $arg eq '';
+        }
+        push @args, $arg;
+    }
+    exit command('own', @args);
 }
 exit command('own', @ARGV);
 )PL";
