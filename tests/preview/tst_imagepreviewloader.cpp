@@ -131,6 +131,7 @@ private Q_SLOTS:
     void largePicturesAreHeldWithinTheBudget_data();
     void largePicturesAreHeldWithinTheBudget();
     void tightlyHeldPicturesKeepEveryPixel();
+    void aFileCutShortWhileDecodingIsDecodedAsRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -593,6 +594,21 @@ void TestImagePreviewLoader::tightlyHeldPicturesKeepEveryPixel()
             QCOMPARE(qAlpha(got), 255);
         }
     }
+}
+
+void TestImagePreviewLoader::aFileCutShortWhileDecodingIsDecodedAsRead()
+{
+    // Another program empties the file once its header has been read, as a
+    // copy replacing it does: the decode goes on with the bytes it read, and
+    // the process lives.
+    const QString photo = m_dir->filePath("replaced.jpg");
+    const QImage picture = ImageFixtures::photoLike(2400, 1600, 21);
+    QVERIFY(ImageFixtures::writeJpeg(photo, picture));
+    const QImage image = JpegBandReader::read(
+        photo, 128, [](const QSize &) { return QImage::Format_RGB32; },
+        [&](const QImage &) { QVERIFY(QFile::resize(photo, 0)); }, [](int, int) {});
+    QCOMPARE(image.size(), picture.size());
+    QCOMPARE(QFileInfo(photo).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestImagePreviewLoader)

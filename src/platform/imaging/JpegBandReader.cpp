@@ -89,7 +89,8 @@ QImage read(const QString &path, int bandRows, const std::function<QImage::Forma
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !JpegReader::looksLikeJpeg(file.peek(3)) || !DeclaredSize::isPlausible(path))
         return {};
-    const std::span<const uchar> bytes = JpegSession::mapWhole(file);
+    const QByteArray whole = JpegSession::readWhole(file);
+    const std::span<const uchar> bytes(reinterpret_cast<const uchar *>(whole.constData()), std::size_t(whole.size()));
     if (bytes.empty())
         return {};
 
