@@ -14,6 +14,9 @@
 //  4. Memory, in a process of its own: peak resident size after stepping
 //     through 10 and then 50 different 24-megapixel photos, then the
 //     50-megapixel one.
+//  5. A 16000x16000 picture (a PNG and a JPEG), each shown in the panel by a
+//     process of its own: its peak resident size and the ratio to 1 GB
+//     (1024 MB). `--huge` runs this part alone.
 
 #include "platform/ImageLoader.h"
 #include "platform/LargeBufferPolicy.h"
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -321,6 +325,51 @@ int runMemoryChild(const QString &folder)
                 afterTen / 1024.0, afterFifty / 1024.0, afterLarge / 1024.0);
     return 0;
 }
+constexpr QSize kHugeSize(16000, 16000);
+
+// In a process of its own: shows one huge picture in the panel, once painted
+// prints the peak resident size in KiB.
+int runHugeChild(const QString &folder, const QString &path)
+{
+    PreviewWindow preview(folder);
+    waitFor([&] { return preview.panel->isVisible(); });
+    preview.show(path, kHugeSize);
+    std::printf("%lld\n", peakResidentKiB());
+    return 0;
+}
+
+void benchHugePictures(const QString &folder)
+{
+    std::printf("Making the 16000x16000 pictures...\n");
+    std::fflush(stdout);
+    QDir().mkpath(folder);
+    QStringList files;
+    {
+        // Flat colours with a band of texture: quick to make and to encode,
+        // and as large as any picture once decoded.
+        QImage picture(kHugeSize, QImage::Format_RGB888);
+        picture.fill(QColor(40, 120, 140));
+        const QImage texture =
+            ImageFixtures::photoLike(kHugeSize.width(), 256, 5).convertToFormat(QImage::Format_RGB888);
+        for (int y = 0; y < texture.height(); ++y)
+            std::memcpy(picture.scanLine(8000 + y), texture.constScanLine(y), size_t(texture.bytesPerLine()));
+        for (const char *format : {"png", "jpg"}) {
+            const QString file = QStringLiteral("%1/huge.%2").arg(folder, QLatin1String(format));
+            if (!QFile::exists(file))
+                picture.save(file, format, format == QByteArrayView("png") ? 10 : 90);
+            files << file;
+        }
+    }
+    for (const QString &file : files) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--huge-child"), folder, file});
+        child.waitForFinished(-1);
+        const double megabytes = child.readAllStandardOutput().trimmed().toLongLong() / 1024.0;
+        std::printf("16000x16000 %s shown in the panel: peak resident %.0f MB, ratio %.2f to 1 GB (goal: at most 1)\n",
+                    qPrintable(QFileInfo(file).suffix().toUpper()), megabytes, megabytes / 1024.0);
+        std::fflush(stdout);
+    }
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -330,14 +379,23 @@ int main(int argc, char *argv[])
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     LogSink::setSink([](const LogRecord &) {});
     const bool memoryChild = argc > 2 && qstrcmp(argv[1], "--memory") == 0;
+    const bool hugeChild = argc > 3 && qstrcmp(argv[1], "--huge-child") == 0;
+    const bool hugeOnly = argc > 1 && qstrcmp(argv[1], "--huge") == 0;
     QTemporaryDir root;
-    if (!memoryChild) {
+    if (!memoryChild && !hugeChild) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("config"))));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(root.filePath(QStringLiteral("cache"))));
     }
     QApplication application(argc, argv);
     if (memoryChild)
         return runMemoryChild(QString::fromLocal8Bit(argv[2]));
+    if (hugeChild)
+        return runHugeChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const QString hugeFolder = root.filePath(QStringLiteral("huge"));
+    if (hugeOnly) {
+        benchHugePictures(hugeFolder);
+        return 0;
+    }
 
     const QString folder = root.filePath(QStringLiteral("photos"));
     std::printf("Making the photos...\n");
@@ -352,5 +410,6 @@ int main(int argc, char *argv[])
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), folder});
     child.waitForFinished(-1);
+    benchHugePictures(hugeFolder);
     return 0;
 }

@@ -6,7 +6,7 @@ packages="
  build-essential cmake ninja-build pkg-config git clang-format
  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev libqt6svg6 qt6-qpa-plugins
  libsecret-1-dev libexiv2-dev libraw-dev libheif-dev libheif-examples libarchive-dev libplist-dev libplist-utils
- libicu-dev libsystemd-dev libglib2.0-dev libtiff-dev libjpeg62-turbo-dev
+ libicu-dev libsystemd-dev libglib2.0-dev libtiff-dev libjpeg62-turbo-dev libpng-dev
  libimage-exiftool-perl exiv2
  gnome-keyring dbus dbus-x11
  xvfb xauth imagemagick libvips-tools

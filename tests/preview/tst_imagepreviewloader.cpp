@@ -1,5 +1,7 @@
 #include "platform/ImageLoader.h"
+#include "platform/imaging/DeclaredSize.h"
 #include "platform/imaging/JpegBandReader.h"
+#include "platform/imaging/PngBandReader.h"
 #include "preview/ImagePreviewLoader.h"
 #include "preview/PreviewImage.h"
 #include "preview/PreviewImageCache.h"
@@ -125,7 +127,11 @@ private Q_SLOTS:
     void realFilesDecodeOrFallBack();
     void cacheIsBoundedInBytes();
     void levelsHalveAndAverage();
-    void jpegCopiesAreMadeWhileDecodingAlike();
+    void copiesAreMadeWhileDecodingAlike();
+    void largePicturesAreHeldWithinTheBudget_data();
+    void largePicturesAreHeldWithinTheBudget();
+    void tightlyHeldPicturesKeepEveryPixel();
+    void aFileCutShortWhileDecodingIsDecodedAsRead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -425,11 +431,12 @@ void TestImagePreviewLoader::levelsHalveAndAverage()
     QVERIFY(!PreviewImage::make(QImage()));
 }
 
-void TestImagePreviewLoader::jpegCopiesAreMadeWhileDecodingAlike()
+void TestImagePreviewLoader::copiesAreMadeWhileDecodingAlike()
 {
-    // A JPEG decodes band by band with its copies made alongside; the result
-    // is the one of the image layer's decode followed by make(), pixel for
-    // pixel, for odd sides, a last band cut short and a grey picture.
+    // A JPEG or a plain PNG decodes band by band with its copies made
+    // alongside; the result is the one of the image layer's decode followed
+    // by make(), pixel for pixel, for odd sides, a last band cut short, grey
+    // and palette pictures, and the files the band readers leave alone.
     const QString colour = m_dir->filePath("colour.jpg");
     QVERIFY(ImageFixtures::writeJpeg(colour, ImageFixtures::photoLike(2501, 1333, 11)));
     const QString grey = m_dir->filePath("grey.jpg");
@@ -440,15 +447,32 @@ void TestImagePreviewLoader::jpegCopiesAreMadeWhileDecodingAlike()
     QVERIFY(ImageFixtures::setOrientation(turned, 6));
     const QString png = m_dir->filePath("picture.png");
     QVERIFY(ImageFixtures::makePng(png, 1200, 1100));
-    for (const QString &path : {colour, grey, turned, png}) {
-        const PreviewImagePtr loaded = PreviewImage::load(path);
-        const PreviewImagePtr made = PreviewImage::make(ImageLoader::loadImage(path, 0));
-        QVERIFY2(loaded && made, qPrintable(path));
-        QCOMPARE(loaded->levels().size(), made->levels().size());
-        for (qsizetype i = 0; i < made->levels().size(); ++i)
-            QVERIFY2(loaded->levels().at(i) == made->levels().at(i),
-                     qPrintable(QStringLiteral("%1 level %2").arg(path).arg(i)));
+    const QString photoPng = m_dir->filePath("photo.png");
+    QVERIFY(ImageFixtures::photoLike(2601, 1199, 14).save(photoPng));
+    const QString greyPng = m_dir->filePath("grey.png");
+    QVERIFY(ImageFixtures::photoLike(1500, 900, 15).convertToFormat(QImage::Format_Grayscale8).save(greyPng));
+    const QString palettePng = m_dir->filePath("palette.png");
+    QVERIFY(ImageFixtures::photoLike(1300, 700, 16).convertToFormat(QImage::Format_Indexed8).save(palettePng));
+    const QString clearPng = m_dir->filePath("transparent.png");
+    QImage clear = ImageFixtures::photoLike(1100, 600, 17).convertToFormat(QImage::Format_ARGB32);
+    clear.setPixel(5, 5, qRgba(10, 20, 30, 40));
+    QVERIFY(clear.save(clearPng));
+    // A budget of one byte holds every picture with a quarter-size copy tightly.
+    for (const qint64 budget : {PreviewImage::kByteBudget, qint64(1)}) {
+        for (const QString &path : {colour, grey, turned, png, photoPng, greyPng, palettePng, clearPng}) {
+            const PreviewImagePtr loaded = PreviewImage::load(path, budget);
+            const PreviewImagePtr made = PreviewImage::make(ImageLoader::loadImage(path, 0), budget);
+            QVERIFY2(loaded && made, qPrintable(path));
+            QCOMPARE(loaded->levels().size(), made->levels().size());
+            QCOMPARE(loaded->levelShifts(), made->levelShifts());
+            for (qsizetype i = 0; i < made->levels().size(); ++i)
+                QVERIFY2(loaded->levels().at(i) == made->levels().at(i),
+                         qPrintable(QStringLiteral("%1 level %2 within %3").arg(path).arg(i).arg(budget)));
+        }
     }
+    QCOMPARE(PreviewImage::load(colour, 1)->full().format(), QImage::Format_RGB888);
+    QCOMPARE(PreviewImage::load(photoPng, 1)->full().format(), QImage::Format_RGB888);
+    QCOMPARE(PreviewImage::load(clearPng, 1)->full().format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(PreviewImage::load(turned)->size(), QSize(1100, 1500));
     QVERIFY(!PreviewImage::load(m_dir->filePath("missing.jpg")));
 
@@ -456,7 +480,8 @@ void TestImagePreviewLoader::jpegCopiesAreMadeWhileDecodingAlike()
     QList<std::pair<int, int>> bands;
     QSize startedWith;
     const QImage image = JpegBandReader::read(
-        colour, 128, [&](const QImage &picture) { startedWith = picture.size(); },
+        colour, 128, [](const QSize &) { return QImage::Format_RGB32; },
+        [&](const QImage &picture) { startedWith = picture.size(); },
         [&](int first, int last) {
             bands.append({first, last});
         });
@@ -465,11 +490,125 @@ void TestImagePreviewLoader::jpegCopiesAreMadeWhileDecodingAlike()
     QCOMPARE(bands.size(), 11);
     for (qsizetype i = 0; i < bands.size(); ++i)
         QCOMPARE(bands.at(i), std::make_pair(int(i) * 128, std::min(int(i + 1) * 128, 1333)));
-    // What it does not take, it leaves to the general path.
+    bands.clear();
+    const QImage fromPng = PngBandReader::read(
+        photoPng, 128, [](const QSize &) { return QImage::Format_RGB888; }, [](const QImage &) {},
+        [&](int first, int last) {
+            bands.append({first, last});
+        });
+    QCOMPARE(fromPng.format(), QImage::Format_RGB888);
+    QCOMPARE(bands.size(), 10);
+    for (qsizetype i = 0; i < bands.size(); ++i)
+        QCOMPARE(bands.at(i), std::make_pair(int(i) * 128, std::min(int(i + 1) * 128, 1199)));
+    // What they do not take, they leave to the general path.
+    const auto rgb32 = [](const QSize &) { return QImage::Format_RGB32; };
     for (const QString &other : {turned, png})
         QVERIFY(JpegBandReader::read(
-                    other, 128, [](const QImage &) {}, [](int, int) {})
+                    other, 128, rgb32, [](const QImage &) {}, [](int, int) {})
                     .isNull());
+    const QString cutPng = TestFiles::createFile(m_dir->filePath("cut.png"), TestFiles::readAll(photoPng).left(50000));
+    for (const QString &other : {colour, clearPng, cutPng})
+        QVERIFY2(PngBandReader::read(
+                     other, 128, rgb32, [](const QImage &) {}, [](int, int) {})
+                     .isNull(),
+                 qPrintable(other));
+}
+
+void TestImagePreviewLoader::largePicturesAreHeldWithinTheBudget_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<bool>("tight");
+    QTest::newRow("24 megapixels") << QSize(6000, 4000) << false << false;
+    QTest::newRow("100 megapixels") << QSize(10000, 10000) << false << false;
+    QTest::newRow("16000 square") << QSize(16000, 16000) << false << true;
+    QTest::newRow("16000 square, transparent") << QSize(16000, 16000) << true << true;
+    const int wide = 40000;
+    QTest::newRow("widest panorama decoded") << QSize(wide, int(DeclaredSize::maximumPixels() / wide)) << false << true;
+}
+
+void TestImagePreviewLoader::largePicturesAreHeldWithinTheBudget()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+    QFETCH(bool, tight);
+    const QList<PreviewImage::Level> layout = PreviewImage::layoutFor(size, alpha);
+    // Always the full resolution, for 100 % and beyond.
+    QCOMPARE(layout.first().size, size);
+    QCOMPARE(layout.first().shift, 0);
+    // The smallest copy is a screen's size, whatever the picture.
+    QVERIFY(std::max(layout.last().size.width(), layout.last().size.height()) <= PreviewImage::kSmallestLevelSide);
+    const QImage::Format usual = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (!tight) {
+        for (qsizetype i = 0; i < layout.size(); ++i) {
+            QCOMPARE(layout[i].shift, int(i));
+            QCOMPARE(layout[i].format, usual);
+        }
+        QVERIFY(PreviewImage::byteCountFor(size, alpha) <= PreviewImage::kByteBudget);
+        return;
+    }
+    // An opaque picture leaves the process an eighth of a gigabyte for
+    // everything else; at four bytes a pixel a transparent one cannot.
+    if (!alpha)
+        QVERIFY2(PreviewImage::byteCountFor(size, alpha) <= 896ll * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MiB").arg(PreviewImage::byteCountFor(size, alpha) >> 20)));
+    // No half-size copy; every other copy is kept.
+    QCOMPARE(layout.at(1).shift, 2);
+    for (qsizetype i = 2; i < layout.size(); ++i)
+        QCOMPARE(layout[i].shift, layout[i - 1].shift + 1);
+    QCOMPARE(layout.first().format, alpha ? usual : QImage::Format_RGB888);
+}
+
+void TestImagePreviewLoader::tightlyHeldPicturesKeepEveryPixel()
+{
+    const QImage image = ImageFixtures::photoLike(3001, 2001, 9).convertToFormat(QImage::Format_RGB32);
+    const PreviewImagePtr preview = PreviewImage::make(image, 1);
+    QVERIFY(preview);
+    QCOMPARE(preview->full().format(), QImage::Format_RGB888);
+    QCOMPARE(preview->full().convertToFormat(QImage::Format_RGB32), image);
+    QCOMPARE(preview->levels().size(), 2);
+    QCOMPARE(preview->levels().at(1).size(), QSize(751, 501));
+    QCOMPARE(preview->levelShifts(), (QList<int>{0, 2}));
+    QCOMPARE(preview->byteCount(), PreviewImage::byteCountFor(image.size(), false, 1));
+    // Between a quarter and a half the full picture is drawn from, below a quarter the copy.
+    QCOMPARE(preview->levelFor(0.3).width(), 3001);
+    QCOMPARE(preview->levelFor(0.25).width(), 751);
+
+    // Each pixel of the quarter is the mean of its four by four, the last
+    // row and column repeating the picture's edge.
+    const QImage &quarter = preview->levels().at(1);
+    for (int y : {0, 1, 250, 500}) {
+        for (int x : {0, 3, 377, 750}) {
+            int sums[3] = {0, 0, 0};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx) {
+                    const QRgb pixel = image.pixel(std::min(4 * x + dx, 3000), std::min(4 * y + dy, 2000));
+                    sums[0] += qRed(pixel);
+                    sums[1] += qGreen(pixel);
+                    sums[2] += qBlue(pixel);
+                }
+            const QRgb got = quarter.pixel(x, y);
+            QVERIFY(std::abs(qRed(got) - sums[0] / 16.0) <= 0.5);
+            QVERIFY(std::abs(qGreen(got) - sums[1] / 16.0) <= 0.5);
+            QVERIFY(std::abs(qBlue(got) - sums[2] / 16.0) <= 0.5);
+            QCOMPARE(qAlpha(got), 255);
+        }
+    }
+}
+
+void TestImagePreviewLoader::aFileCutShortWhileDecodingIsDecodedAsRead()
+{
+    // Another program empties the file once its header has been read, as a
+    // copy replacing it does: the decode goes on with the bytes it read, and
+    // the process lives.
+    const QString photo = m_dir->filePath("replaced.jpg");
+    const QImage picture = ImageFixtures::photoLike(2400, 1600, 21);
+    QVERIFY(ImageFixtures::writeJpeg(photo, picture));
+    const QImage image = JpegBandReader::read(
+        photo, 128, [](const QSize &) { return QImage::Format_RGB32; },
+        [&](const QImage &) { QVERIFY(QFile::resize(photo, 0)); }, [](int, int) {});
+    QCOMPARE(image.size(), picture.size());
+    QCOMPARE(QFileInfo(photo).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestImagePreviewLoader)

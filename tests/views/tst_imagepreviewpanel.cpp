@@ -1,6 +1,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/NotificationNames.h"
 #include "preview/ImagePreviewLoader.h"
+#include "preview/PreviewImage.h"
 #include "state/AppState.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void aNewPhotoStartsAtOneHundredPercent();
     void failureShowsTextAndHidesTheZoomBar();
     void thumbnailIsNeverEnlarged();
+    void picturesShownSmallAreAveragedNotSampled_data();
+    void picturesShownSmallAreAveragedNotSampled();
 
 private:
     void select(const QString &path);
@@ -304,6 +307,55 @@ void TestImagePreviewPanel::thumbnailIsNeverEnlarged()
     select(small);
     QTRY_COMPARE(m_panel->shownPage(), ImagePreviewPanel::Page::image);
     QCOMPARE(m_panel->imageView()->imageFrame().size(), QSizeF(200, 150));
+}
+
+void TestImagePreviewPanel::picturesShownSmallAreAveragedNotSampled_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qint64>("byteBudget");
+    QTest::addColumn<int>("viewSide");
+    // Smaller than the copies go: drawn from itself at under a third.
+    QTest::newRow("no smaller copy") << 1000 << PreviewImage::kByteBudget << 300;
+    // Held without its half-size copy: drawn from the full picture at a third.
+    QTest::newRow("no half-size copy") << 2400 << qint64(1) << 800;
+}
+
+void TestImagePreviewPanel::picturesShownSmallAreAveragedNotSampled()
+{
+    QFETCH(int, side);
+    QFETCH(qint64, byteBudget);
+    QFETCH(int, viewSide);
+    // One-pixel black and white stripes: shown at a third, every pixel on
+    // screen covers about three of them and is a mid grey. Sampling two by
+    // two of them instead leaves dark and light columns.
+    QImage stripes(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            row[x] = x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    const PreviewImagePtr picture = PreviewImage::make(stripes, byteBudget);
+    ZoomableImageView view{ZoomableImageView::Look{}};
+    view.resize(viewSide, viewSide);
+    view.setImage(picture);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QRectF frame = view.imageFrame();
+    QVERIFY(frame.width() * view.devicePixelRatioF() < side / 2.5);
+    QCOMPARE(picture->levelFor(frame.width() * view.devicePixelRatioF() / side).width(), side);
+
+    const QImage shown = view.grab().toImage();
+    const QRect inside = frame.toAlignedRect().adjusted(4, 4, -4, -4);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = inside.top(); y <= inside.bottom(); y += 7) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int grey = qGray(shown.pixel(x, y));
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    }
+    QVERIFY2(darkest >= 60 && lightest <= 195, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
 }
 
 QTEST_MAIN(TestImagePreviewPanel)

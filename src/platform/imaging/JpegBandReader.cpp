@@ -14,7 +14,8 @@ namespace {
 
 // Reads the header and chooses the output: false when the file is broken or
 // is not one this reader takes.
-bool start(Decompressor &jpeg, std::span<const uchar> bytes)
+bool start(Decompressor &jpeg, std::span<const uchar> bytes,
+           const std::function<QImage::Format(const QSize &)> &chooseFormat, QImage::Format &format)
 {
     if (setjmp(jpeg.errors.jump))
         return false;
@@ -28,8 +29,11 @@ bool start(Decompressor &jpeg, std::span<const uchar> bytes)
     if (!(colour || grey) || JpegSession::exifOrientation(&jpeg.info) != 1)
         return false;
     // Blue, green, red and 0xff in memory: Format_RGB32 on this platform, as
-    // Qt's own JPEG reader decodes it.
-    jpeg.info.out_color_space = JCS_EXT_BGRX;
+    // Qt's own JPEG reader decodes it; or red, green and blue: Format_RGB888.
+    format = chooseFormat(QSize(int(jpeg.info.image_width), int(jpeg.info.image_height))) == QImage::Format_RGB888
+                 ? QImage::Format_RGB888
+                 : QImage::Format_RGB32;
+    jpeg.info.out_color_space = format == QImage::Format_RGB888 ? JCS_EXT_RGB : JCS_EXT_BGRX;
     return true;
 }
 
@@ -78,21 +82,23 @@ bool decodeRows(Decompressor &jpeg, uchar *bits, qsizetype stride, int bandRows,
 
 namespace JpegBandReader {
 
-QImage read(const QString &path, int bandRows, const std::function<void(const QImage &)> &started,
-            const std::function<void(int, int)> &decoded)
+QImage read(const QString &path, int bandRows, const std::function<QImage::Format(const QSize &)> &chooseFormat,
+            const std::function<void(const QImage &)> &started, const std::function<void(int, int)> &decoded)
 {
     // Other formats go to the general path before their headers are read.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !JpegReader::looksLikeJpeg(file.peek(3)) || !DeclaredSize::isPlausible(path))
         return {};
-    const std::span<const uchar> bytes = JpegSession::mapWhole(file);
+    const QByteArray whole = JpegSession::readWhole(file);
+    const std::span<const uchar> bytes(reinterpret_cast<const uchar *>(whole.constData()), std::size_t(whole.size()));
     if (bytes.empty())
         return {};
 
     Decompressor jpeg;
-    if (!start(jpeg, bytes))
+    QImage::Format format = QImage::Format_RGB32;
+    if (!start(jpeg, bytes, chooseFormat, format))
         return {};
-    QImage image(int(jpeg.info.image_width), int(jpeg.info.image_height), QImage::Format_RGB32);
+    QImage image(int(jpeg.info.image_width), int(jpeg.info.image_height), format);
     if (image.isNull())
         return {};
     // Rows are written through the buffer, never through the image, so

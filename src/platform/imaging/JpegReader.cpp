@@ -167,7 +167,8 @@ std::optional<Decoded> readFile(const QString &path, int maxPixelSize)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !looksLikeJpeg(file.peek(3)))
         return std::nullopt;
-    const std::span<const uchar> bytes = JpegSession::mapWhole(file);
+    const QByteArray whole = JpegSession::readWhole(file);
+    const std::span<const uchar> bytes(reinterpret_cast<const uchar *>(whole.constData()), std::size_t(whole.size()));
     if (bytes.empty())
         return Decoded{};
     return decodeMemory(bytes, maxPixelSize);

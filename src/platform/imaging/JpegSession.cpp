@@ -90,15 +90,11 @@ Decompressor::~Decompressor()
         jpeg_destroy_decompress(&info);
 }
 
-std::span<const uchar> mapWhole(QFile &file)
+QByteArray readWhole(QFile &file)
 {
-    const qint64 size = file.size();
-    if (size > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
+    if (file.size() > qint64(ImageLoader::kAllocationLimitMegabytes) * 1024 * 1024)
         return {};
-    const uchar *bytes = file.map(0, size);
-    if (!bytes)
-        return {};
-    return {bytes, std::size_t(size)};
+    return file.readAll();
 }
 
 void create(Decompressor &jpeg, std::span<const uchar> bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <csetjmp>
@@ -49,10 +50,12 @@ struct Decompressor
     Decompressor &operator=(const Decompressor &) = delete;
 };
 
-// The open file mapped whole, for the decompressor to read from memory;
-// empty when it is larger than the image layer's budget or cannot be mapped.
-// The mapping lasts while the file stays open.
-std::span<const uchar> mapWhole(QFile &file);
+// The open file read whole, for the decompressor to read from memory; empty
+// when it is larger than the image layer's budget or cannot be read. Read,
+// not mapped: another program cutting the file short while it is decoded
+// (a camera import rewriting it, a copy replacing it) would leave a mapping's
+// pages past the new end, and touching them kills the process.
+QByteArray readWhole(QFile &file);
 
 // Creates the decompressor reading `bytes` from memory, its own allocations
 // (whole-picture coefficient buffers of progressive files) capped at the

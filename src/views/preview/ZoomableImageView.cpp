@@ -170,6 +170,19 @@ void ZoomableImageView::paintEvent(QPaintEvent *event)
     const double levelPerPoint = level.width() / frame.width();
     const QRectF source((visible.topLeft() - frame.topLeft()) * levelPerPoint, visible.size() * levelPerPoint);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A smooth transform samples about two by two pixels for each one drawn:
+    // from a copy more than twice the size shown (a picture held without its
+    // half-size copy, or one smaller than the copies go), it would skip
+    // pixels and shimmer. Such a copy's visible part is averaged down first.
+    const double levelPerDevicePixel = levelPerPoint / devicePixelRatioF();
+    if (levelPerDevicePixel > 2.0) {
+        const QRect whole = source.toAlignedRect().intersected(level.rect());
+        const QSize shown = (QSizeF(whole.size()) / levelPerDevicePixel).toSize().expandedTo(QSize(1, 1));
+        const QRectF target(frame.topLeft() + QPointF(whole.topLeft()) / levelPerPoint,
+                            QSizeF(whole.size()) / levelPerPoint);
+        painter.drawImage(target, PreviewImage::shrunkPart(level, whole, shown));
+        return;
+    }
     painter.drawImage(visible, level, source);
 }
 
