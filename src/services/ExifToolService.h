@@ -68,11 +68,10 @@ struct ExifToolSearch
 // an argument file on its standard input, lines the file cannot give back
 // written as C strings (ExifToolArgFile::contents), so no argument is bound by
 // the system's limit on one argument (128 KiB); only a command whose argument
-// no line of the file gives back takes them as its argument vector.
-// A command past the time bound kills the
-// kept exiftool and fails; so does one during which it went away. The next
-// run starts a new one, as it does after the process was killed between
-// runs or the environment changed. Destroying the instance asks exiftool to
+// no line of the file gives back takes them as its argument vector. A
+// command past the time bound kills the kept exiftool and fails; so does one
+// during which it went away. The next run starts a new one, as it does after
+// the process was killed between runs or the environment changed. Destroying the instance asks exiftool to
 // quit and waits for it.
 class ExifToolService
 {
